@@ -1,0 +1,2 @@
+#include "frontend/protocol.h"
+int run_protocol(const char *) { return 0; }
