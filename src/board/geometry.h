@@ -18,7 +18,7 @@ struct geometry_t {
     bool wide = false;
     int square_count = 64;
 
-    char square_name[MAX_SQUARES][10] = {};
+    char square_name[MAX_SQUARES][12] = {};
     uint8_t square_info[MAX_SQUARES] = {}; // file in bits 0-3, rank in bits 4-7
     uint8_t diagonal_number[MAX_SQUARES] = {};
     uint8_t anti_diagonal_number[MAX_SQUARES] = {};

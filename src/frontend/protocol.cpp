@@ -1,2 +1,451 @@
+// The main loop and the interface commands.
 #include "frontend/protocol.h"
-int run_protocol(const char *) { return 0; }
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "board/zobrist.h"
+#include "frontend/engine_turn.h"
+#include "frontend/fen.h"
+#include "frontend/input_probe.h"
+#include "frontend/printers.h"
+#include "variants/variant_file.h"
+
+frontend_t frontend;
+
+namespace {
+
+// What the loop does after a row's effect.
+enum class after_t { engine_turn, next_line, quit };
+
+using handler_t = after_t (*)(const char *text);
+
+enum class test_t { equals, contains, first_char };
+
+struct row_t {
+    test_t test;
+    const char *word;
+    const char *alternative; // a second word that also matches, or null
+    handler_t handler;
+};
+
+const char *after(const char *text, size_t n) {
+    return std::strlen(text) > n ? text + n : text + std::strlen(text);
+}
+
+int read_int_after(const char *text, size_t n, int fallback) {
+    int value = fallback;
+    std::sscanf(after(text, n), "%d", &value);
+    return value;
+}
+
+// ---- Features and options ----------------------------------------------------------------------
+
+void print_fairy_combo() {
+    std::string line = "feature option=\"Variant fairy selects -combo ";
+    line += "Normal (8x8) ";
+    for (const char *name : {"Amazon (8x8)", "Grand (10x10)", "Indian Grand (10x10)", "Maharaja (8x8)",
+                             "Pocket Knight (8x8+1)"}) {
+        line += "/// ";
+        line += name;
+        line += " ";
+    }
+    for (const std::string &name : variant_file_state.names) {
+        line += "/// ";
+        line += name;
+        line += " ";
+    }
+    line += "\"\n";
+    write_stdout(line.data(), line.size());
+}
+
+void option_variant_file(const char *text) {
+    std::string value = after(text, 34);
+    size_t start = value.find_first_not_of(" \t\r\n\v\f");
+    size_t end = value.find_last_not_of(" \t\r\n\v\f");
+    value = start == std::string::npos ? std::string() : value.substr(start, end - start + 1);
+    variant_file_state.path = value;
+    variant_file_state.has_path = true;
+    variant_file_state.names.clear();
+    scan_variant_names(value);
+    protocol_printf("feature option=\"Variant fairy selects -reset\"\n");
+    print_fairy_combo();
+    protocol_printf("feature done=1\n");
+}
+
+void option_fairy_selects(const char *text) {
+    const char *value = after(text, 28);
+    variant_constructor_t previous = frontend.fairy_variant;
+    if (std::strstr(value, "Normal"))
+        frontend.fairy_variant = variant_normal;
+    else if (std::strstr(value, "Maharaja"))
+        frontend.fairy_variant = variant_maharaja;
+    else if (std::strstr(value, "Amazon"))
+        frontend.fairy_variant = variant_amazon;
+    else if (std::strstr(value, "Pocket Knight"))
+        frontend.fairy_variant = variant_pocket_knight;
+    else if (std::strstr(text, "Indian Grand"))
+        frontend.fairy_variant = variant_indian_grand;
+    else if (std::strstr(text, "Grand"))
+        frontend.fairy_variant = variant_grand;
+    else {
+        const char *name = after(text, 29);
+        auto &names = variant_file_state.names;
+        for (size_t i = 0; i < names.size(); i++)
+            if (names[i] == name) {
+                variant_file_state.index = static_cast<int>(i);
+                frontend.fairy_variant = file_variant;
+                return;
+            }
+        frontend.fairy_variant = variant_normal;
+        telluser_printf("Warning: could not find variant '%s'\n", value);
+        if (frontend.current_variant == previous) frontend.current_variant = frontend.fairy_variant;
+    }
+}
+
+void option_seirawan_selects(const char *text) {
+    const char *value = after(text, 31);
+    if (std::strstr(value, "None"))
+        frontend.seirawan_variant = nullptr;
+    else if (std::strstr(value, "Pocket Knight"))
+        frontend.seirawan_variant = variant_pocket_knight;
+    else if (std::strstr(value, "Burmese"))
+        frontend.seirawan_variant = variant_burmese;
+    else
+        frontend.seirawan_variant = nullptr;
+}
+
+// ---- Games -------------------------------------------------------------------------------------
+
+// Boards with more than 9 ranks name their ranks from 0, as the interface does.
+void rename_squares_for_interface() {
+    if (geometry.board_ranks <= 9) return;
+    for (int r = 0; r < geometry.board_ranks; r++)
+        for (int f = 0; f < geometry.board_files; f++) {
+            int s = f + r * geometry.board_files;
+            std::snprintf(geometry.square_name[s], sizeof geometry.square_name[s], "%c%d", 'a' + f, r);
+        }
+}
+
+// Builds and prepares a game of the current variant; false (and no game) when it cannot be built.
+bool create_current_game() {
+    release_game();
+    frontend.game = frontend.current_variant ? frontend.current_variant() : nullptr;
+    if (!frontend.game) {
+        protocol_printf("telluser Could not initialise game!\n");
+        return false;
+    }
+    new_game(frontend.game);
+    game_t *game = frontend.game;
+    if (!game->xboard_pieces.empty() && !game->start_fen.empty())
+        protocol_printf("setup %s %s\n", game->xboard_pieces.c_str(), game->start_fen.c_str());
+    rename_squares_for_interface();
+    return true;
+}
+
+after_t start_new_game() {
+    if (!create_current_game()) return after_t::next_line;
+    frontend.depth_limit = 60;
+    frontend.nodes_per_second = -1;
+    frontend.engine_side = BLACK;
+    frontend.force_mode = false;
+    return after_t::engine_turn;
+}
+
+variant_constructor_t variant_by_name(const char *text, bool &keep_current) {
+    keep_current = false;
+    auto has = [&](const char *word) { return std::strstr(text, word) != nullptr; };
+    if (has("normal") || has("fischerandom")) return variant_normal;
+    if (has("berolina")) return variant_berolina;
+    if (has("pocketknight")) return variant_pocket_knight;
+    if (has("amazon")) return variant_amazon;
+    if (has("spartan")) return variant_spartan;
+    if (has("knightmate")) return variant_knightmate;
+    if (has("maharaja")) return variant_maharaja;
+    if (has("makruk")) return variant_makruk;
+    if (has("seirawan")) {
+        if (frontend.seirawan_variant) return frontend.seirawan_variant;
+        telluser_printf("Variant 'seirawan' is not supported, but can be used to play a number of"
+                        "games that involve drops. Please select a variant from the menu.\n");
+        keep_current = true;
+        return frontend.current_variant;
+    }
+    if (has("burmese")) return variant_burmese;
+    if (has("shatranj")) return variant_shatranj;
+    if (has("capablanca") || has("caparandom")) return variant_capablanca;
+    if (has("gothic")) return variant_gothic;
+    if (has("janus")) return variant_janus;
+    if (has("courier")) return variant_courier;
+    if (has("xiangqi")) return variant_xiangqi;
+    if (has("grand")) return variant_grand;
+    if (has("fairy")) return frontend.fairy_variant;
+    telluser_printf("Unknown variant '%s' selected, defaulting to normal\n", after(text, 8));
+    return variant_normal;
+}
+
+// ---- Rows --------------------------------------------------------------------------------------
+
+after_t on_xboard(const char *) {
+    protocol_printf("\n");
+    return after_t::engine_turn;
+}
+
+after_t on_protover(const char *) {
+    print_features();
+    return after_t::engine_turn;
+}
+
+after_t on_nothing(const char *) { return after_t::engine_turn; }
+
+after_t on_option(const char *text) {
+    const char *rest = after(text, 7);
+    if (std::strstr(rest, "Variant configuration file")) option_variant_file(text);
+    if (std::strstr(rest, "Variant fairy selects")) option_fairy_selects(text);
+    if (std::strstr(rest, "Variant seirawan selects")) option_seirawan_selects(text);
+    return after_t::engine_turn;
+}
+
+after_t on_variant(const char *text) {
+    bool keep_current;
+    variant_constructor_t chosen = variant_by_name(text, keep_current);
+    frontend.current_variant = chosen;
+    if (!create_current_game()) return after_t::next_line;
+    return after_t::engine_turn;
+}
+
+after_t on_new(const char *) { return start_new_game(); }
+
+after_t on_analyze(const char *) {
+    if (!frontend.game) return after_t::next_line;
+    default_thinking_out = protocol_printf;
+    frontend.game->thinking_out = protocol_printf;
+    frontend.force_mode = true;
+    frontend.game->analysing = true;
+    return after_t::engine_turn;
+}
+
+after_t on_force(const char *) {
+    frontend.force_mode = true;
+    return after_t::engine_turn;
+}
+
+after_t on_undo(const char *) { return after_t::engine_turn; }
+after_t on_remove(const char *) { return after_t::engine_turn; }
+
+after_t on_setboard(const char *text) {
+    const char *space = std::strchr(text, ' ');
+    if (!frontend.game && !create_current_game()) return after_t::next_line;
+    if (space) {
+        while (*space == ' ') space++;
+        read_fen(frontend.game, space);
+    }
+    return after_t::engine_turn;
+}
+
+after_t on_sd(const char *text) {
+    std::sscanf(text, "sd %d", &frontend.depth_limit);
+    return after_t::engine_turn;
+}
+
+after_t on_go(const char *) {
+    frontend.force_mode = false;
+    if (frontend.game) frontend.engine_side = frontend.game->board.side_to_move;
+    return after_t::engine_turn;
+}
+
+after_t on_st(const char *text) {
+    frontend.seconds_per_move = read_int_after(text, 3, frontend.seconds_per_move);
+    return after_t::engine_turn;
+}
+
+after_t on_lift(const char *) { return after_t::engine_turn; }
+
+after_t on_random(const char *) {
+    random_seed(static_cast<uint32_t>(std::time(nullptr)));
+    return after_t::engine_turn;
+}
+
+after_t on_easy(const char *) {
+    frontend.ponder_enabled = false;
+    return after_t::engine_turn;
+}
+
+after_t on_hard(const char *) {
+    frontend.ponder_enabled = true;
+    return after_t::engine_turn;
+}
+
+after_t on_nopost(const char *) {
+    default_thinking_out = nullptr;
+    if (frontend.game) frontend.game->thinking_out = nullptr;
+    return after_t::engine_turn;
+}
+
+after_t on_post(const char *) {
+    default_thinking_out = protocol_printf;
+    if (frontend.game) frontend.game->thinking_out = protocol_printf;
+    return after_t::engine_turn;
+}
+
+after_t on_hint(const char *) {
+    if (!frontend.game) return after_t::next_line;
+    return after_t::engine_turn;
+}
+
+after_t on_ping(const char *text) {
+    protocol_printf("pong %s\n", after(text, 5));
+    return after_t::engine_turn;
+}
+
+after_t on_time(const char *) { return after_t::engine_turn; }
+after_t on_nps(const char *text) {
+    frontend.nodes_per_second = read_int_after(text, 4, frontend.nodes_per_second);
+    return after_t::engine_turn;
+}
+after_t on_maxnodes(const char *) { return after_t::engine_turn; }
+after_t on_level(const char *) { return after_t::engine_turn; }
+
+after_t on_quit(const char *) { return after_t::quit; }
+
+after_t on_board(const char *) { return after_t::engine_turn; }
+
+after_t on_move(const char *text) {
+    if (!*text) return after_t::engine_turn;
+    if (!frontend.game) {
+        protocol_printf("Illegal move: %s\n", text);
+        return after_t::engine_turn;
+    }
+    protocol_printf("Illegal move: %s\n", text);
+    return after_t::engine_turn;
+}
+
+// The order of the rows is part of the protocol: the first row that matches decides.
+const row_t command_rows[] = {
+    {test_t::equals, "xboard", nullptr, on_xboard},
+    {test_t::contains, "protover", nullptr, on_protover},
+    {test_t::contains, "accepted", nullptr, on_nothing},
+    {test_t::contains, "rejected", nullptr, on_nothing},
+    {test_t::contains, "option", nullptr, on_option},
+    {test_t::contains, "variant", nullptr, on_variant},
+    {test_t::equals, "new", nullptr, on_new},
+    {test_t::contains, "analyze", "analyse", on_analyze},
+    {test_t::contains, "force", nullptr, on_force},
+    {test_t::contains, "undo", nullptr, on_undo},
+    {test_t::contains, "remove", nullptr, on_remove},
+    {test_t::contains, "setboard", nullptr, on_setboard},
+    {test_t::contains, "sd ", nullptr, on_sd},
+    {test_t::contains, "go", nullptr, on_go},
+    {test_t::contains, "st ", nullptr, on_st},
+    {test_t::contains, "computer", nullptr, on_nothing},
+    {test_t::contains, "lift", nullptr, on_lift},
+    {test_t::contains, "put", nullptr, on_nothing},
+    {test_t::contains, "random", nullptr, on_random},
+    {test_t::contains, "easy", nullptr, on_easy},
+    {test_t::contains, "hard", nullptr, on_hard},
+    {test_t::contains, "nopost", nullptr, on_nopost},
+    {test_t::contains, "post", nullptr, on_post},
+    {test_t::first_char, "?", nullptr, on_nothing},
+    {test_t::contains, "hint", nullptr, on_hint},
+    {test_t::contains, "otim", nullptr, on_nothing},
+    {test_t::contains, "ping", nullptr, on_ping},
+    {test_t::contains, "result", nullptr, on_nothing},
+    {test_t::contains, "time", nullptr, on_time},
+    {test_t::contains, "nps", nullptr, on_nps},
+    {test_t::contains, "maxnodes", nullptr, on_maxnodes},
+    {test_t::contains, "level", nullptr, on_level},
+    {test_t::equals, "quit", nullptr, on_quit},
+    {test_t::equals, "board", nullptr, on_board},
+};
+
+bool row_matches(const row_t &row, const char *text) {
+    switch (row.test) {
+    case test_t::equals:
+        return std::strcmp(text, row.word) == 0;
+    case test_t::first_char:
+        return text[0] == row.word[0];
+    case test_t::contains:
+        return std::strstr(text, row.word) || (row.alternative && std::strstr(text, row.alternative));
+    }
+    return false;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+void rebuild_highlight_moves() { frontend.highlight_moves.count = 0; }
+
+} // namespace
+
+void print_features() {
+    protocol_printf("feature setboard=1 time=1 sigint=0 colors=0 highlight=1 analyze=1 ping=1 nps=1 "
+                    "myname=\"Quarn %s\" myversion=\"%s %s\"\n",
+                    "$Rev: 399 $", "[$Rev: 399 $ Nov 29 2011]", "(i386)");
+    protocol_printf("feature variants=\"normal,berolina,spartan,amazon,knightmate,maharaja,makruk,shatranj,"
+                    "fischerandom,seirawan,capablanca,gothic,10x8+0_janus,caparandom,courier,xiangqi,grand,"
+                    "10x8+0_fairy,10x10+0_fairy,8x8+2_fairy,fairy\"\n");
+    protocol_printf("feature option=\"Variant configuration file -file %s\"\n",
+                    variant_file_state.has_path ? variant_file_state.path.c_str() : "");
+    print_fairy_combo();
+    protocol_printf(
+        "feature option=\"Variant seirawan selects -combo None /// Pocket Knight /// Burmese\"\n");
+    protocol_printf("feature done=1\n");
+}
+
+void release_game() {
+    delete frontend.game;
+    frontend.game = nullptr;
+}
+
+void quit_program() {
+    release_game();
+    std::exit(0);
+}
+
+bool handle_command_line(char *line) {
+    size_t length = std::strlen(line);
+    while (length > 0 && is_blank(line[length - 1])) line[--length] = 0;
+    const char *text = line;
+    while (is_blank(*text)) text++;
+
+    handler_t handler = on_move;
+    for (const row_t &row : command_rows)
+        if (row_matches(row, text)) {
+            handler = row.handler;
+            break;
+        }
+    after_t next = handler(text);
+    if (next == after_t::quit) return false;
+    if (next == after_t::engine_turn && frontend.game) engine_turn(frontend.game);
+    rebuild_highlight_moves();
+    return true;
+}
+
+int run_protocol(const char *variant_file) {
+    if (variant_file) {
+        variant_file_state.path = variant_file;
+        variant_file_state.has_path = true;
+        scan_variant_names(variant_file);
+    }
+    init_hash_keys();
+    default_verbose_out = nullptr;
+    default_thinking_out = protocol_printf;
+    default_error_out = telluser_printf;
+    // Interfaces that do not accept "sigint=0" interrupt the engine with SIGINT; it must not kill us.
+    std::signal(SIGINT, SIG_IGN);
+
+    static char line[MAX_LINE_LENGTH + 1];
+    for (;;) {
+        game_t *game = frontend.game;
+        if (frontend.ponder_enabled && game && game->ponder_move && !input_pending()) {
+            line[0] = 0;
+        } else if (!read_input_line(line, sizeof line)) {
+            break;
+        }
+        if (!handle_command_line(line)) break;
+    }
+    release_game();
+    return 0;
+}

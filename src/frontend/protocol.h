@@ -1,5 +1,40 @@
-// The protocol main loop: reads xboard commands line by line and dispatches them.
+// The protocol main loop: reads xboard commands line by line, keeps the front-end state and
+// dispatches each command through one table of rows, tested top to bottom.
 #pragma once
+
+#include "board/game.h"
+#include "variants/catalogue.h"
+
+// Front-end state shared by the main loop and the engine's turn.
+struct frontend_t {
+    variant_constructor_t current_variant = variant_normal;
+    variant_constructor_t fairy_variant = variant_normal;
+    variant_constructor_t seirawan_variant = nullptr;
+    bool ponder_enabled = false;
+    move_list_t highlight_moves;
+
+    game_t *game = nullptr;
+    bool force_mode = false;
+    int engine_side = BLACK;
+    int depth_limit = 60;
+    int nodes_per_second = -1;
+    int seconds_per_move = 0;
+};
+
+extern frontend_t frontend;
 
 // Runs the engine until "quit" or end of input; returns the exit status (always 0).
 int run_protocol(const char *variant_file);
+
+// Handles one command line (already cut at its line feed) as the main loop does.
+// Returns false when the command ends the program.
+bool handle_command_line(char *line);
+
+// Prints the feature lines that answer "protover".
+void print_features();
+
+// Frees the game and leaves the program with status 0.
+[[noreturn]] void quit_program();
+
+// Frees the current game, if any.
+void release_game();

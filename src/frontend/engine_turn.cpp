@@ -1,0 +1,3 @@
+#include "frontend/engine_turn.h"
+
+void engine_turn(game_t *) {}

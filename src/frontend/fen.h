@@ -1,0 +1,10 @@
+// Position text (extended FEN) and the preparation of a freshly built game.
+#pragma once
+
+#include "board/game.h"
+
+// Prepares a built game for play: history, hash tables, printers, the start position.
+void new_game(game_t *game);
+
+// Sets the position from text; a null text leaves the game untouched.
+void read_fen(game_t *game, const char *text);

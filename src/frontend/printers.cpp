@@ -1,0 +1,69 @@
+#include "frontend/printers.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+printer_t default_thinking_out = protocol_printf;
+printer_t default_verbose_out = nullptr;
+printer_t default_error_out = stderr_printf;
+
+namespace {
+
+constexpr size_t OUTPUT_BUFFER_SIZE = 65535; // at most 65534 characters and the terminating zero
+char output_buffer[OUTPUT_BUFFER_SIZE];
+char error_buffer[OUTPUT_BUFFER_SIZE];
+
+void write_fd(int fd, const char *text, size_t length) {
+    while (length > 0) {
+        ssize_t n = ::write(fd, text, length);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return; // the interface has gone; nothing sensible is left to do
+        }
+        text += n;
+        length -= static_cast<size_t>(n);
+    }
+}
+
+size_t format_into(char *buffer, const char *format, va_list args) {
+    int n = std::vsnprintf(buffer, OUTPUT_BUFFER_SIZE, format, args);
+    if (n < 0) return 0;
+    return static_cast<size_t>(n) < OUTPUT_BUFFER_SIZE ? static_cast<size_t>(n) : OUTPUT_BUFFER_SIZE - 1;
+}
+
+} // namespace
+
+void write_stdout(const char *text, size_t length) { write_fd(1, text, length); }
+
+void protocol_printf(const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    size_t n = format_into(output_buffer, format, args);
+    va_end(args);
+    write_fd(1, output_buffer, n);
+}
+
+void telluser_printf(const char *format, ...) {
+    static const char prefix[] = "telluser ";
+    const size_t p = sizeof prefix - 1;
+    std::memcpy(output_buffer, prefix, p);
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(output_buffer + p, OUTPUT_BUFFER_SIZE - p, format, args);
+    va_end(args);
+    if (n < 0) n = 0;
+    size_t total = p + static_cast<size_t>(n);
+    if (total > OUTPUT_BUFFER_SIZE - 1) total = OUTPUT_BUFFER_SIZE - 1;
+    write_fd(1, output_buffer, total);
+}
+
+void stderr_printf(const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    size_t n = format_into(error_buffer, format, args);
+    va_end(args);
+    write_fd(2, error_buffer, n);
+}

@@ -1,0 +1,25 @@
+// The variant configuration file: the scan of its variant names and the constructor that builds
+// the chosen one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "board/game.h"
+
+// Which file and which of its variants the interface has chosen.
+struct variant_file_state_t {
+    std::string path; // empty: no file
+    bool has_path = false;
+    std::vector<std::string> names;
+    int index = 0;
+};
+
+extern variant_file_state_t variant_file_state;
+
+// Replaces variant_file_state.names with the names of every variant in the file at path.
+// An unreadable file leaves the list as it was.
+void scan_variant_names(const std::string &path);
+
+// Builds variant_file_state.names[index] from variant_file_state.path, or returns none.
+game_t *file_variant();

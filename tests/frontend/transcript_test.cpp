@@ -1,0 +1,238 @@
+// Protocol transcripts: every file in tests/data/protocol is a conversation with the engine binary.
+//
+//   > LINE     sent to the engine (@DATA@ is replaced by the test data folder)
+//   < LINE     the next line on standard output, exactly
+//   ~ REGEX    the next line on standard output, matching the whole regular expression
+//   *          any number of lines, up to the line that matches the next expectation
+//   ! REGEX    some line on standard error matches
+//   sleep MS   pause before sending the next line
+//   raw TEXT   sent without a line feed (C escapes \n, \0, \xHH are decoded)
+//   args A B   command-line arguments (@DATA@ replaced)
+//   # ...      comment
+// After the last line the engine's input is closed; it must exit with status 0 within the timeout.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <poll.h>
+#include <regex>
+#include <signal.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct step_t {
+    char kind; // '>', '<', '~', '*', '!', 's' (sleep), 'r' (raw)
+    std::string text;
+};
+
+struct transcript_t {
+    std::vector<std::string> args;
+    std::vector<step_t> steps;
+};
+
+std::string replace_data(std::string s) {
+    const std::string key = "@DATA@";
+    for (size_t p; (p = s.find(key)) != std::string::npos;) s.replace(p, key.size(), QUARN_TEST_DATA);
+    return s;
+}
+
+std::string decode_escapes(const std::string &s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); i++) {
+        if (s[i] != '\\' || i + 1 == s.size()) {
+            out += s[i];
+            continue;
+        }
+        char c = s[++i];
+        if (c == 'n')
+            out += '\n';
+        else if (c == '0')
+            out += '\0';
+        else if (c == 't')
+            out += '\t';
+        else if (c == 'x' && i + 2 < s.size()) {
+            out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else
+            out += c;
+    }
+    return out;
+}
+
+transcript_t read_transcript(const std::string &path) {
+    transcript_t t;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        if (line.rfind("args ", 0) == 0) {
+            std::istringstream words(replace_data(line.substr(5)));
+            for (std::string w; words >> w;) t.args.push_back(w);
+        } else if (line.rfind("sleep ", 0) == 0) {
+            t.steps.push_back({'s', line.substr(6)});
+        } else if (line.rfind("raw ", 0) == 0) {
+            t.steps.push_back({'r', decode_escapes(replace_data(line.substr(4)))});
+        } else if (line == "*") {
+            t.steps.push_back({'*', ""});
+        } else if (line.size() >= 2 && std::strchr("><~!", line[0]) && line[1] == ' ') {
+            std::string text = line.substr(2);
+            if (line[0] == '>') text = replace_data(text);
+            t.steps.push_back({line[0], text});
+        } else if (line.size() == 1 && std::strchr("<>", line[0])) {
+            t.steps.push_back({line[0], ""});
+        } else {
+            ADD_FAILURE() << path << ": cannot read line '" << line << "'";
+        }
+    }
+    return t;
+}
+
+struct run_result_t {
+    std::string out, err;
+    int status = -1;
+    bool timed_out = false;
+};
+
+void drain(int fd, std::string *into) {
+    char buf[65536];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) into->append(buf, static_cast<size_t>(n));
+}
+
+run_result_t run_engine(const transcript_t &t, int timeout_seconds) {
+    int in_pipe[2], out_pipe[2], err_pipe[2];
+    if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in_pipe[0], 0);
+        dup2(out_pipe[1], 1);
+        dup2(err_pipe[1], 2);
+        for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
+        std::vector<char *> argv;
+        argv.push_back(const_cast<char *>(QUARN_BINARY));
+        for (const auto &a : t.args) argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(QUARN_BINARY, argv.data());
+        _exit(127);
+    }
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    run_result_t r;
+    std::thread out_reader(drain, out_pipe[0], &r.out);
+    std::thread err_reader(drain, err_pipe[0], &r.err);
+    signal(SIGPIPE, SIG_IGN);
+    for (const step_t &s : t.steps) {
+        if (s.kind == 's') std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(s.text)));
+        std::string data = s.kind == '>' ? s.text + "\n" : s.kind == 'r' ? s.text : "";
+        for (size_t done = 0; done < data.size();) {
+            ssize_t n = ::write(in_pipe[1], data.data() + done, data.size() - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+    }
+    close(in_pipe[1]);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            r.timed_out = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    out_reader.join();
+    err_reader.join();
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    r.status = status;
+    return r;
+}
+
+std::vector<std::string> split_lines(const std::string &s) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::istringstream in(s);
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+// Compares the output with the expectations; returns an empty text when they agree.
+std::string compare(const transcript_t &t, const run_result_t &r) {
+    std::vector<std::string> out = split_lines(r.out);
+    size_t at = 0;
+    bool skipping = false;
+    for (const step_t &s : t.steps) {
+        if (s.kind == '*') {
+            skipping = true;
+            continue;
+        }
+        if (s.kind == '!') {
+            bool found = false;
+            for (const auto &line : split_lines(r.err))
+                found = found || std::regex_search(line, std::regex(s.text));
+            if (!found) return "no stderr line matches '" + s.text + "'";
+            continue;
+        }
+        if (s.kind != '<' && s.kind != '~') continue;
+        auto matches = [&](const std::string &line) {
+            return s.kind == '<' ? line == s.text : std::regex_match(line, std::regex(s.text));
+        };
+        while (skipping && at < out.size() && !matches(out[at])) at++;
+        skipping = false;
+        if (at >= out.size()) return "output ended; expected '" + s.text + "'";
+        if (!matches(out[at]))
+            return "line " + std::to_string(at + 1) + ": got '" + out[at] + "', expected '" + s.text + "'";
+        at++;
+    }
+    if (!skipping && at < out.size())
+        return "unexpected line " + std::to_string(at + 1) + ": '" + out[at] + "'";
+    return "";
+}
+
+std::vector<std::string> transcript_files() {
+    std::vector<std::string> files;
+    std::string dir = std::string(QUARN_TEST_DATA) + "/protocol";
+    if (DIR *d = opendir(dir.c_str())) {
+        while (dirent *e = readdir(d)) {
+            std::string name = e->d_name;
+            if (name.size() > 4 && name.substr(name.size() - 4) == ".txt") files.push_back(name);
+        }
+        closedir(d);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class Transcript : public testing::TestWithParam<std::string> {};
+
+TEST_P(Transcript, Matches) {
+    std::string path = std::string(QUARN_TEST_DATA) + "/protocol/" + GetParam();
+    transcript_t t = read_transcript(path);
+    run_result_t r = run_engine(t, 120);
+    ASSERT_FALSE(r.timed_out) << "engine did not exit; output so far:\n" << r.out;
+    ASSERT_TRUE(WIFEXITED(r.status)) << "engine died with signal " << WTERMSIG(r.status) << "\n" << r.err;
+    EXPECT_EQ(WEXITSTATUS(r.status), 0);
+    std::string diff = compare(t, r);
+    EXPECT_EQ(diff, "") << "output:\n" << r.out << "\nstderr:\n" << r.err;
+}
+
+std::string case_name(const testing::TestParamInfo<std::string> &info) {
+    std::string n = info.param.substr(0, info.param.size() - 4);
+    for (char &c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocol, Transcript, testing::ValuesIn(transcript_files()), case_name);
+
+} // namespace
