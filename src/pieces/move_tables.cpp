@@ -1,0 +1,124 @@
+// Building the wide line tables, the super-piece mask and restricted copies of leapers.
+#include "pieces/move_tables.h"
+
+#include <algorithm>
+
+move_tables_t move_tables;
+
+namespace {
+
+void fill_line_patterns(std::vector<uint16_t> &table, int length) {
+    const size_t row = size_t(1) << length;
+    // A fresh vector, so that a smaller board gives back the memory of a larger one.
+    table = std::vector<uint16_t>(LINE_KINDS * length * row);
+    for (int p = 0; p < length; p++)
+        for (unsigned o = 0; o < row; o++) {
+            const auto patterns = line_patterns(length, p, o);
+            for (int k = 0; k < LINE_KINDS; k++) table[(k * length + p) * row + o] = patterns[k];
+        }
+}
+
+// Before stage i the bit of rank k sits at (k with its low i bits cleared) * F + (k's low i bits);
+// stage i moves the bits of ranks with bit i set down by 2^i * (F - 1). Positions stay distinct
+// throughout, and after the last stage rank k sits at bit k.
+void build_file_gather(wide_line_tables_t &t) {
+    t.gather_stages = 0;
+    for (int i = 0; (1 << i) < t.ranks; i++) {
+        u128 mask = 0;
+        for (int k = 0; k < t.ranks; k++) {
+            if (!(k >> i & 1)) continue;
+            const int low = k & ((1 << i) - 1);
+            mask |= u128(1) << ((k - low) * t.files + low);
+        }
+        t.gather_mask[i] = mask;
+        t.gather_shift[i] = (1 << i) * (t.files - 1);
+        t.gather_stages = i + 1;
+    }
+    t.file_a = 0;
+    for (int k = 0; k < t.ranks; k++) t.file_a |= u128(1) << (k * t.files);
+}
+
+template <class B> void fill_super_mask() {
+    const int squares = geometry.wide ? geometry.square_count : 64;
+    for (int s = 0; s < squares; s++) {
+        B m = line_attacks<B>(line_slide, LINE_ALL, s, B(0));
+        for (int n = 0; n < movement.leaper_count; n++) m |= bb_load<B>(movement.leaper_table[n][s]);
+        move_tables.super_mask[s] = bb_slot(m);
+    }
+}
+
+// A new leaper n whose entry for s is table[s] AND zone (or zone alone when table is null).
+void make_restricted_table(bb_slot_t (&out)[MAX_SQUARES], const bb_slot_t *table, bb_slot_t zone) {
+    for (int s = 0; s < MAX_SQUARES; s++) {
+        const bool on_board = s < geometry.square_count;
+        out[s] = table ? (table[s] & zone) : (on_board ? zone : 0);
+    }
+}
+
+move_flags_t with_field(move_flags_t flags, int shift, int n) {
+    return (flags & ~(move_flags_t(15) << shift)) | move_flags_t(n) << shift;
+}
+
+} // namespace
+
+void build_wide_line_tables(int files, int ranks) {
+    wide_line_tables_t &t = move_tables.wide;
+    if (t.files == files && t.ranks == ranks && !t.rank_patterns.empty()) return;
+    t.files = files;
+    t.ranks = ranks;
+    fill_line_patterns(t.rank_patterns, files);
+    fill_line_patterns(t.file_patterns, ranks);
+    build_file_gather(t);
+}
+
+size_t wide_line_table_bytes() {
+    const wide_line_tables_t &t = move_tables.wide;
+    return (t.rank_patterns.capacity() + t.file_patterns.capacity()) * sizeof(uint16_t);
+}
+
+void reset_super_mask() {
+    const bb_slot_t all = geometry.wide ? geometry.board_mask : bb_slot_t(~uint64_t(0));
+    std::fill(std::begin(move_tables.super_mask), std::end(move_tables.super_mask), all);
+}
+
+void build_super_mask() {
+    if (geometry.wide)
+        fill_super_mask<u128>();
+    else
+        fill_super_mask<uint64_t>();
+}
+
+// Case order as in the descriptor: a masked leap gets a narrower mask, a two-stage leap without
+// mask gets the zone as its mask, a plain leap a narrower copy of its table (both colours).
+move_flags_t restrict_leaper_flags(move_flags_t flags, bb_slot_t zone) {
+    if (!(flags & MF_LEAPER)) return flags; // nothing to confine
+    if (movement.leaper_count >= MAX_LEAPERS) return MOVE_FLAGS_FAILED;
+    const int n = movement.leaper_count;
+    move_flags_t result;
+    if (flags & MF_MASKED) {
+        make_restricted_table(movement.leaper_table[n], movement.leaper_table[mask_leaper(flags)], zone);
+        result = with_field(flags, 24, n);
+    } else if (flags & MF_TWO_STAGE) {
+        make_restricted_table(movement.leaper_table[n], nullptr, zone);
+        result = with_field(flags, 24, n) | MF_MASKED;
+    } else {
+        make_restricted_table(movement.leaper_table[n], movement.leaper_table[first_leaper(flags)], zone);
+        if (flags & MF_ASYMMETRIC)
+            make_restricted_table(movement.leaper_table_black[n],
+                                  movement.leaper_table_black[first_leaper(flags)], zone);
+        result = with_field(flags, 16, n) | MF_LEAPER;
+    }
+    if (!(flags & MF_ASYMMETRIC) || (flags & (MF_MASKED | MF_TWO_STAGE)))
+        std::fill(std::begin(movement.leaper_table_black[n]), std::end(movement.leaper_table_black[n]), 0);
+    movement.leaper_definition[n] = NO_DEFINITION;
+    movement.one_way_leapers &= static_cast<uint16_t>(~(1u << n));
+    movement.leaper_count = n + 1;
+    return result;
+}
+
+namespace {
+// Before any variant is built every square may be reached from every square.
+struct move_tables_init_t {
+    move_tables_init_t() { reset_super_mask(); }
+} move_tables_init;
+} // namespace

@@ -1,0 +1,199 @@
+// Table lookups for every movement kind: line tables for sliders and hoppers, leaper sets with
+// their second stage and mask, and the super-piece mask of the variant.
+//
+// Line tables hold, for a piece at position p of a line and the line's occupancy o, a pattern of
+// line squares in each of four kinds. Patterns are stored as 16-bit row patterns (bit i = square i
+// of the line) and moved into place at lookup time, instead of as 16-byte bitboards per entry:
+// the same results at an eighth of the memory.
+//
+// - 8x8: one compile-time table [4 kinds][8 positions][256 occupancies] of bytes (8 KiB). Files
+//   and diagonals are mapped onto it by multiplication.
+// - Every other board: rank tables [4][F][2^F] and file tables [4][R][2^R] of uint16, rebuilt
+//   when the board size changes. Diagonals use the rank tables. A file's occupancy is gathered
+//   into an R-bit index (and a pattern spread back onto the file) in at most four mask-and-shift
+//   stages, moving the bit of rank k down by k * (F - 1).
+//
+// Memory of the wide line tables (measured with wide_line_table_bytes()):
+//   10x8:   96 KiB  (rank 80 KiB + file 16 KiB)
+//   12x8:  400 KiB  (rank 384 KiB + file 16 KiB)
+//   10x10: 160 KiB  (rank 80 KiB + file 80 KiB)
+//   16x8:  8.02 MiB (rank 8 MiB + file 16 KiB)
+// With 16-byte bitboard entries the same tables would take eight times as much (64 MiB at 16x8).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "board/bitboard.h"
+#include "board/geometry.h"
+#include "pieces/movement.h"
+
+enum line_kind_t : int { line_slide, line_slide_capture, line_hop, line_hop_capture };
+constexpr int LINE_KINDS = 4;
+
+// Patterns of all four kinds for a piece at position p of a line of `length` squares with
+// occupancy `occ` (the piece's own bit may be set or not).
+constexpr std::array<uint16_t, LINE_KINDS> line_patterns(int length, int p, unsigned occ) {
+    std::array<uint16_t, LINE_KINDS> out{};
+    for (int dir = -1; dir <= 1; dir += 2) {
+        bool past_screen = false;
+        for (int i = p + dir; i >= 0 && i < length; i += dir) {
+            const uint16_t bit = static_cast<uint16_t>(1u << i);
+            const bool occupied = occ >> i & 1;
+            if (!past_screen) {
+                out[occupied ? line_slide_capture : line_slide] |= bit;
+                past_screen = occupied;
+            } else {
+                out[occupied ? line_hop_capture : line_hop] |= bit;
+                if (occupied) break;
+            }
+        }
+    }
+    out[line_slide] |= out[line_slide_capture];
+    out[line_hop] |= out[line_hop_capture];
+    return out;
+}
+
+struct narrow_line_table_t {
+    uint8_t pattern[LINE_KINDS][8][256];
+};
+
+constexpr narrow_line_table_t build_narrow_line_table() {
+    narrow_line_table_t t{};
+    for (int p = 0; p < 8; p++)
+        for (unsigned o = 0; o < 256; o++) {
+            const auto patterns = line_patterns(8, p, o);
+            for (int k = 0; k < LINE_KINDS; k++) t.pattern[k][p][o] = static_cast<uint8_t>(patterns[k]);
+        }
+    return t;
+}
+
+inline constexpr narrow_line_table_t narrow_lines = build_narrow_line_table();
+
+// Line tables of the current wide board.
+struct wide_line_tables_t {
+    int files = 0, ranks = 0;
+    std::vector<uint16_t> rank_patterns; // [kind][file position][2^F occupancies]
+    std::vector<uint16_t> file_patterns; // [kind][rank position][2^R occupancies]
+    // Gathering file a's squares into bits 0..R-1: stage i moves the bits in gather_mask[i]
+    // down by gather_shift[i]. Spreading runs the stages backwards.
+    int gather_stages = 0;
+    u128 gather_mask[4] = {};
+    int gather_shift[4] = {};
+    u128 file_a = 0; // file a's squares on the board
+};
+
+struct move_tables_t {
+    wide_line_tables_t wide;
+    // Every square a slider along all four lines on an empty board or any leaper of the variant
+    // could reach from the square; every square until build_super_mask has run.
+    bb_slot_t super_mask[MAX_SQUARES] = {};
+};
+
+extern move_tables_t move_tables;
+
+// Rebuilds the wide line tables for a board of files x ranks (a no-op when they already fit).
+void build_wide_line_tables(int files, int ranks);
+// Bytes held by the wide line tables.
+size_t wide_line_table_bytes();
+// Every entry of super_mask back to every square of the current board.
+void reset_super_mask();
+// Fills super_mask for the current variant; the last step of building a variant.
+void build_super_mask();
+// A copy of the descriptor's leap part whose destinations all lie in zone, made as a new leaper.
+// MOVE_FLAGS_FAILED when the leaper table is full; flags unchanged when it has no leap part.
+[[nodiscard]] move_flags_t restrict_leaper_flags(move_flags_t flags, bb_slot_t zone);
+
+// Per-width line lookups: the only place where the two bitboard forms differ.
+template <class B> struct line_lookup;
+
+template <> struct line_lookup<uint64_t> {
+    static constexpr uint64_t file_a = 0x0101010101010101ull;
+    static constexpr uint64_t diagonal_magic = 0x8040201008040201ull;
+
+    static uint64_t rank(line_kind_t kind, int s, uint64_t occ) {
+        const int f = s & 7, r = s >> 3;
+        const unsigned index = occ >> 8 * r & 0xFF;
+        return uint64_t(narrow_lines.pattern[kind][f][index]) << 8 * r;
+    }
+    // The file is read as a rank in reverse rank order (rank k at index bit 7 - k).
+    static uint64_t file(line_kind_t kind, int s, uint64_t occ) {
+        const int f = s & 7, r = s >> 3;
+        const unsigned index = (((occ >> f) & file_a) * diagonal_magic) >> 56;
+        const uint64_t pattern = narrow_lines.pattern[kind][7 - r][index];
+        return ((pattern * diagonal_magic) & 0x8080808080808080ull) >> (7 - f);
+    }
+    // Every file holds at most one square of a diagonal, so a multiplication gathers them into
+    // the top byte and spreads a first-rank pattern over every rank.
+    static uint64_t diagonal(line_kind_t kind, int s, uint64_t occ, uint64_t mask) {
+        const unsigned index = ((occ & mask) * file_a) >> 56;
+        return (uint64_t(narrow_lines.pattern[kind][s & 7][index]) * file_a) & mask;
+    }
+};
+
+template <> struct line_lookup<u128> {
+    static const uint16_t *rank_row(line_kind_t kind, int f) {
+        const wide_line_tables_t &t = move_tables.wide;
+        return t.rank_patterns.data() + (static_cast<size_t>(kind * t.files + f) << t.files);
+    }
+    static u128 rank(line_kind_t kind, int s, u128 occ) {
+        const int f = square_file(s), r = square_rank(s);
+        return u128(rank_row(kind, f)[bb_row(occ, r)]) << (r * move_tables.wide.files);
+    }
+    static u128 file(line_kind_t kind, int s, u128 occ) {
+        const wide_line_tables_t &t = move_tables.wide;
+        const int f = square_file(s), r = square_rank(s);
+        u128 x = (occ >> f) & t.file_a;
+        for (int i = 0; i < t.gather_stages; i++) {
+            const u128 moving = x & t.gather_mask[i];
+            x = (x ^ moving) | moving >> t.gather_shift[i];
+        }
+        const size_t row = static_cast<size_t>(kind * t.ranks + r) << t.ranks;
+        u128 y = t.file_patterns[row + static_cast<unsigned>(x)];
+        for (int i = t.gather_stages - 1; i >= 0; i--) {
+            const u128 moving = y & (t.gather_mask[i] >> t.gather_shift[i]);
+            y = (y ^ moving) | moving << t.gather_shift[i];
+        }
+        return y << f;
+    }
+    // bb_fill_north brings each file's diagonal square to the last rank and spreads a first-rank
+    // pattern over every rank; the diagonal's mask keeps the wanted squares.
+    static u128 diagonal(line_kind_t kind, int s, u128 occ, u128 mask) {
+        const int top = (geometry.board_ranks - 1) * geometry.board_files;
+        const unsigned index = bb_row(bb_fill_north(occ & mask) >> top, 0);
+        return bb_fill_north(u128(rank_row(kind, square_file(s))[index])) & mask;
+    }
+};
+
+// Union over the selected lines (LINE_H | LINE_V | LINE_D | LINE_A) of the table kind's pattern
+// for a piece on s under the occupancy.
+template <class B> inline B line_attacks(line_kind_t kind, unsigned lines, int s, B occupancy) {
+    using lookup = line_lookup<B>;
+    B result = 0;
+    if (lines & LINE_H) result |= lookup::rank(kind, s, occupancy);
+    if (lines & LINE_V) result |= lookup::file(kind, s, occupancy);
+    if (lines & LINE_D)
+        result |= lookup::diagonal(kind, s, occupancy,
+                                   bb_load<B>(geometry.diagonal_mask[geometry.diagonal_number[s]]));
+    if (lines & LINE_A)
+        result |= lookup::diagonal(kind, s, occupancy,
+                                   bb_load<B>(geometry.anti_diagonal_mask[geometry.anti_diagonal_number[s]]));
+    return result;
+}
+
+// The leap part of a descriptor from s: first leap (Black's table for an asymmetric leaper
+// moving for Black), then the second stage from every empty first-stage square, then the mask.
+// The second stage and the mask always use White's tables.
+template <class B> inline B leaper_attacks(move_flags_t flags, int s, B occupancy, int side = WHITE) {
+    const auto &first =
+        (flags & MF_ASYMMETRIC) && side == BLACK ? movement.leaper_table_black : movement.leaper_table;
+    B v = bb_load<B>(first[first_leaper(flags)][s]);
+    if (flags & MF_TWO_STAGE) {
+        const bb_slot_t *second = movement.leaper_table[second_leaper(flags)];
+        bb_for_each(v & ~occupancy, [&](int t) { v |= bb_load<B>(second[t]); });
+    }
+    if (flags & MF_MASKED) v &= bb_load<B>(movement.leaper_table[mask_leaper(flags)][s]);
+    return v;
+}
