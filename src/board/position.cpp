@@ -16,8 +16,10 @@ void make_move(game_t &game, move_t move) {
 
 void unmake_move(game_t &game) { game.board.wide ? unmake_move<u128>(game) : unmake_move<uint64_t>(game); }
 
-void clear_board(game_t &game) {
-    const board_t &old = game.board;
+void clear_board(game_t &game) { clear_board(game.board); }
+
+void clear_board(board_t &board) {
+    const board_t &old = board;
     board_t fresh;
     fresh.pieces = old.pieces;
     fresh.rule_flags = old.rule_flags;
@@ -25,7 +27,7 @@ void clear_board(game_t &game) {
     fresh.has_holdings = old.has_holdings;
     fresh.drop_zone[0] = old.drop_zone[0];
     fresh.drop_zone[1] = old.drop_zone[1];
-    game.board = fresh;
+    board = fresh;
 }
 
 void place_piece(board_t &board, int type, int side, int square) {

@@ -19,6 +19,7 @@
 // Zeroes the position, keeping the piece table reference, rule_flags, wide, has_holdings and
 // drop_zone. The history is left alone.
 void clear_board(game_t &game);
+void clear_board(board_t &board);
 
 // Puts one piece on an empty square exactly as a drop of a move does (sets, royal set, piece_on,
 // keys, material, psq_sum); the unmoved mark is the caller's business.

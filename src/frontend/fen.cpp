@@ -1,4 +1,234 @@
+// Position text: an extended FEN with boards up to 16x16, holdings in brackets, castling by
+// KQkq or by rook files, and an optional explicit en-passant victim.
 #include "frontend/fen.h"
 
-void new_game(game_t *) {}
-void read_fen(game_t *, const char *) {}
+#include <cctype>
+#include <cstring>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "board/position.h"
+#include "board/zobrist.h"
+#include "frontend/printers.h"
+#include "pieces/builder.h"
+
+namespace {
+
+// Type and colour named by a letter: the first type whose symbol holds it; White when the letter
+// leads the symbol text. False when no type has the letter.
+bool piece_of_letter(const piece_table_t &pieces, char letter, int &type, int &side) {
+    for (int t = 0; t < pieces.piece_count; t++) {
+        const std::string &symbol = pieces.piece_symbol[t];
+        if (symbol.find(letter) == std::string::npos) continue;
+        type = t;
+        side = symbol[0] == letter ? WHITE : BLACK;
+        return true;
+    }
+    return false;
+}
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+const char *skip_spaces(const char *p) {
+    while (is_space(*p)) p++;
+    return p;
+}
+
+// Reads a square "file letter, one rank digit counted from 1"; false when it is not on the board.
+bool read_square(const char *p, int &square) {
+    if (p[0] < 'a' || p[0] > 'p' || !std::isdigit(static_cast<unsigned char>(p[1]))) return false;
+    int file = p[0] - 'a', rank = p[1] - '1';
+    if (file >= geometry.board_files || rank < 0 || rank >= geometry.board_ranks) return false;
+    square = make_square(file, rank);
+    return true;
+}
+
+struct castling_backup_t {
+    bb_slot_t path[2][2], empty[2][2], origin[2][2];
+    uint8_t king_to[4];
+};
+
+castling_backup_t save_castling() {
+    castling_backup_t b;
+    std::memcpy(b.path, geometry.castle_king_path, sizeof b.path);
+    std::memcpy(b.empty, geometry.castle_empty, sizeof b.empty);
+    std::memcpy(b.origin, geometry.castle_origin, sizeof b.origin);
+    std::memcpy(b.king_to, geometry.castle_king_to, sizeof b.king_to);
+    return b;
+}
+
+void restore_castling(const castling_backup_t &b) {
+    std::memcpy(geometry.castle_king_path, b.path, sizeof b.path);
+    std::memcpy(geometry.castle_empty, b.empty, sizeof b.empty);
+    std::memcpy(geometry.castle_origin, b.origin, sizeof b.origin);
+    std::memcpy(geometry.castle_king_to, b.king_to, sizeof b.king_to);
+}
+
+struct reader_t {
+    game_t *game;
+    const char *text;
+    board_t board;
+    int fifty = 0;
+};
+
+bool fail(reader_t &r, const char *reason) {
+    if (r.game->error_out) r.game->error_out("Error: %s (bad FEN %s)\n", reason, r.text);
+    return false;
+}
+
+// Piece placement, rank by rank from the top. A rank may be short; it may not run past the board.
+bool read_placement(reader_t &r, const char *&p) {
+    const int files = geometry.board_files;
+    int rank = geometry.board_ranks - 1, file = 0;
+    for (; *p && !is_space(*p) && *p != '['; p++) {
+        if (rank < 0) return fail(r, "too many ranks");
+        char c = *p;
+        if (c == '/') {
+            rank--;
+            file = 0;
+        } else if (std::isdigit(static_cast<unsigned char>(c))) {
+            file += (c == '1' && std::isdigit(static_cast<unsigned char>(p[1]))) ? 10 : c - '0';
+        } else {
+            int type, side;
+            if (!piece_of_letter(r.game->pieces, c, type, side)) {
+                if (r.game->error_out) r.game->error_out("Error: unknown piece type '%c' (bad FEN %s)\n", c, r.text);
+                return false;
+            }
+            if (file >= files) return fail(r, "rank longer than the board");
+            int square = make_square(file, rank);
+            place_piece(r.board, type, side, square);
+            r.board.unmoved_bb |= geometry.square_bb[square];
+            file++;
+        }
+    }
+    return true;
+}
+
+void read_holdings(reader_t &r, const char *&p) {
+    if (*p != '[') return;
+    for (p++; *p && *p != ']'; p++) {
+        int type, side;
+        if (piece_of_letter(r.game->pieces, *p, type, side) && r.board.holdings[type][side] < 255)
+            r.board.holdings[type][side]++;
+    }
+    if (*p == ']') p++;
+}
+
+// Lowest royal square of a side, or -1.
+int first_royal(const board_t &b, int side) {
+    u128 royal = b.royal_bb & b.colour_bb[side];
+    return royal ? bb_lowest(royal) : -1;
+}
+
+void read_castling(reader_t &r, const char *&p) {
+    board_t &b = r.board;
+    if (std::isdigit(static_cast<unsigned char>(*p))) return; // no field: every piece keeps its mark
+    b.unmoved_bb &= ~b.royal_bb;
+    u128 marks = 0;
+    const int F = geometry.board_files, R = geometry.board_ranks;
+    for (; *p && !is_space(*p); p++) {
+        char c = *p;
+        int wing = -1, colour = std::isupper(static_cast<unsigned char>(c)) ? WHITE : BLACK;
+        if (c == 'K' || c == 'k') wing = 1;
+        else if (c == 'Q' || c == 'q') wing = 0;
+        if (wing >= 0) {
+            if (!b.wide) {
+                const u128 narrow[2] = {0x11, 0x90};
+                marks |= narrow[wing] << (colour ? 56 : 0);
+            } else {
+                marks |= geometry.castle_origin[wing][colour];
+            }
+            continue;
+        }
+        if (c == '-' || !std::isalpha(static_cast<unsigned char>(c))) continue;
+        int file = std::tolower(static_cast<unsigned char>(c)) - 'a';
+        int king = first_royal(b, colour);
+        if (file >= F || king < 0) continue;
+        int rook = make_square(file, colour == WHITE ? 0 : R - 1);
+        if (rook == king) continue;
+        int king_to = geometry.castle_king_to[colour + (king < rook ? 2 : 0)];
+        define_castling(colour, king, king_to, rook);
+        marks |= geometry.square_bb[king] | geometry.square_bb[rook];
+        b.unmoved_bb &= ~b.colour_bb[colour];
+        if (b.colour_bb[colour] & geometry.square_bb[rook]) b.unmoved_bb &= ~b.piece_bb[b.piece_on[rook]];
+    }
+    // A castling right needs its pieces: marks on empty squares would let castling lift nothing.
+    b.unmoved_bb |= marks & (b.colour_bb[WHITE] | b.colour_bb[BLACK]);
+}
+
+bool read_en_passant(reader_t &r, const char *&p) {
+    board_t &b = r.board;
+    if (*p == '-') {
+        p++;
+        return true;
+    }
+    if (!*p || std::isdigit(static_cast<unsigned char>(*p))) return true;
+    int ep, victim;
+    if (!read_square(p, ep)) return fail(r, "en-passant square off the board");
+    const int F = geometry.board_files;
+    if (!p[2] || is_space(p[2])) {
+        victim = b.side_to_move == BLACK ? ep + F : ep - F;
+        p += 2;
+    } else {
+        if (!read_square(p + 2, victim)) return fail(r, "en-passant victim off the board");
+        p += 4;
+    }
+    const u128 occupied = b.colour_bb[WHITE] | b.colour_bb[BLACK];
+    // Only a real double step leaves a target: an empty square and an enemy piece to take.
+    if (ep == 0 || victim < 0 || victim >= geometry.square_count || (occupied >> ep & 1) ||
+        !(b.colour_bb[1 - b.side_to_move] >> victim & 1))
+        return true;
+    b.ep_square = static_cast<uint8_t>(ep);
+    b.ep_victim = static_cast<uint8_t>(victim);
+    return true;
+}
+
+} // namespace
+
+void read_fen(game_t *game, const char *text) {
+    if (!game || !text) return;
+    reader_t r{game, text, game->board, 0};
+    clear_board(r.board);
+    const castling_backup_t castling = save_castling();
+    const char *p = text;
+    bool ok = read_placement(r, p);
+    if (ok) {
+        p = skip_spaces(p);
+        read_holdings(r, p);
+        p = skip_spaces(p);
+        if (*p == 'b') {
+            r.board.side_to_move = BLACK;
+            r.board.position_hash ^= side_key;
+        }
+        if (*p) p++;
+        p = skip_spaces(p);
+        read_castling(r, p);
+        p = skip_spaces(p);
+        ok = read_en_passant(r, p);
+    }
+    if (!ok) {
+        restore_castling(castling);
+        return;
+    }
+    p = skip_spaces(p);
+    long clock = 0;
+    if (std::isdigit(static_cast<unsigned char>(*p))) clock = std::strtol(p, nullptr, 10);
+    if (!r.board.wide) r.board.unmoved_bb &= 0xFF000000000000FFull;
+
+    game->board = r.board;
+    game->history_length = 0;
+    game->fifty_history[0] = static_cast<uint8_t>(clock > 255 ? 255 : clock);
+    std::fill(game->repetition_count.begin(), game->repetition_count.end(), 0);
+    game->repetition_count[game->board.position_hash & 0xFFFF] = 1;
+}
+
+void new_game(game_t *game) {
+    prepare_history(*game, HISTORY_CAPACITY);
+    clear_board(game->board);
+    if (!game->start_fen.empty()) read_fen(game, game->start_fen.c_str());
+    game->analysing = game->pondering = false;
+    game->ponder_move = 0;
+    game->verbose_out = default_verbose_out;
+    game->thinking_out = default_thinking_out;
+    game->error_out = default_error_out;
+}
