@@ -9,10 +9,12 @@
 #include <string>
 
 #include "board/zobrist.h"
+#include "frontend/board_display.h"
 #include "frontend/engine_turn.h"
 #include "frontend/fen.h"
 #include "frontend/input_probe.h"
 #include "frontend/printers.h"
+#include "pieces/builder.h"
 #include "variants/variant_file.h"
 
 frontend_t frontend;
@@ -311,7 +313,10 @@ after_t on_level(const char *) { return after_t::engine_turn; }
 
 after_t on_quit(const char *) { return after_t::quit; }
 
-after_t on_board(const char *) { return after_t::engine_turn; }
+after_t on_board(const char *) {
+    if (frontend.game) show_board(*frontend.game);
+    return after_t::engine_turn;
+}
 
 after_t on_move(const char *text) {
     if (!*text) return after_t::engine_turn;
@@ -395,7 +400,7 @@ void print_features() {
 }
 
 void release_game() {
-    delete frontend.game;
+    free_game(frontend.game);
     frontend.game = nullptr;
 }
 
@@ -433,6 +438,8 @@ int run_protocol(const char *variant_file) {
     default_verbose_out = nullptr;
     default_thinking_out = protocol_printf;
     default_error_out = telluser_printf;
+    // Everything written goes out at once: the board display uses the C library, the printers write().
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     // Interfaces that do not accept "sigint=0" interrupt the engine with SIGINT; it must not kill us.
     std::signal(SIGINT, SIG_IGN);
 
