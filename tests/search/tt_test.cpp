@@ -1,0 +1,113 @@
+// Transposition table and evaluation cache: probe, store in place, the victim rules, the spare
+// entries at the end of the table and the generation.
+#include <gtest/gtest.h>
+
+#include "eval/eval_cache.h"
+#include "search/tt.h"
+
+namespace {
+
+constexpr int SIZE = 16;
+
+// Keys sharing index i: the high word tells them apart.
+uint64_t key_at(int index, uint32_t tag) { return uint64_t(tag) << 32 | static_cast<uint32_t>(index); }
+
+struct tt_fixture : testing::Test {
+    hash_table_t *table = tt_create(SIZE);
+    void TearDown() override { tt_destroy(table); }
+    int slot_of(uint64_t key) { return static_cast<int>(tt_probe(table, key) - table->entries); }
+};
+
+TEST_F(tt_fixture, EmptyProbeAndExactStore) {
+    tt_new_search(table);
+    for (uint32_t k = 0; k < 40; k++) EXPECT_EQ(tt_probe(table, key_at(k % SIZE, k + 1)), nullptr);
+    tt_store(table, key_at(5, 9), 7, -123, BOUND_LOWER, 0xABCDEF);
+    tt_entry_t *e = tt_probe(table, key_at(5, 9));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->depth, 7);
+    EXPECT_EQ(e->score, -123);
+    EXPECT_EQ(e->bound, BOUND_LOWER);
+    EXPECT_EQ(e->move, 0xABCDEFu);
+    EXPECT_EQ(e->generation, table->generation);
+}
+
+TEST_F(tt_fixture, SecondStoreOfAKeyOverwritesInPlace) {
+    tt_new_search(table);
+    tt_store(table, key_at(3, 1), 5, 0, BOUND_EXACT, 1);
+    tt_store(table, key_at(3, 2), 9, 0, BOUND_EXACT, 2);
+    tt_store(table, key_at(3, 3), 9, 0, BOUND_EXACT, 3);
+    const int where = slot_of(key_at(3, 2));
+    tt_store(table, key_at(3, 2), 1, 50, BOUND_UPPER, 0);
+    EXPECT_EQ(slot_of(key_at(3, 2)), where);
+    EXPECT_EQ(tt_probe(table, key_at(3, 2))->move, 0u); // a store without a move erases it
+    EXPECT_NE(tt_probe(table, key_at(3, 1)), nullptr);
+}
+
+TEST_F(tt_fixture, VictimChoice) {
+    struct {
+        int depths[3];
+        int stale;  // index of an entry written one search earlier, or -1
+        int victim; // bucket entry the new key replaces
+    } cases[] = {
+        {{5, 3, 4}, -1, 1}, // shallowest
+        {{5, 3, 3}, -1, 1}, // the earlier of two equally shallow
+        {{2, 9, 9}, -1, 0}, // the first entry can be the victim
+        {{2, 9, 9}, 2, 2},  // a stale entry beats a shallower current one
+        {{5, 9, 9}, 0, 0},  // the first entry's age is never looked at: it stays by depth
+    };
+    for (const auto &c : cases) {
+        hash_table_t *t = tt_create(SIZE);
+        tt_new_search(t);
+        // Fill the bucket at index 4 in place order, the stale one first and in the older search.
+        tt_entry_t *bucket = t->entries + 4;
+        for (int i = 0; i < 3; i++) {
+            bucket[i] = tt_entry_t{
+                4, uint32_t(100 + i), 0, 0, int16_t(c.depths[i]), BOUND_EXACT, uint8_t(i == c.stale ? 1 : 2)};
+        }
+        tt_new_search(t); // generation 2 is current
+        tt_store(t, key_at(4, 7), 1, 0, BOUND_EXACT, 0);
+        EXPECT_EQ(bucket[c.victim].key_high, 7u) << c.depths[0] << c.depths[1] << c.depths[2] << c.stale;
+        tt_destroy(t);
+    }
+}
+
+TEST_F(tt_fixture, NeverWrittenEntryIsTakenAndLastBucketUsesTheSpares) {
+    tt_new_search(table);
+    const int last = SIZE - 1;
+    tt_store(table, key_at(last, 1), 9, 0, BOUND_EXACT, 0);
+    tt_store(table, key_at(last, 2), 9, 0, BOUND_EXACT, 0);
+    tt_store(table, key_at(last, 3), 9, 0, BOUND_EXACT, 0);
+    // A never-written entry is preferred, so an empty bucket fills from its end.
+    EXPECT_EQ(slot_of(key_at(last, 1)), SIZE + 1);
+    EXPECT_EQ(slot_of(key_at(last, 2)), SIZE);
+    EXPECT_EQ(slot_of(key_at(last, 3)), SIZE - 1);
+    EXPECT_EQ(table->entries[0].generation, 0); // nothing wrapped to the start
+}
+
+TEST_F(tt_fixture, GenerationWrapsAfter256Searches) {
+    const uint8_t start = table->generation;
+    for (int i = 0; i < 256; i++) tt_new_search(table);
+    EXPECT_EQ(table->generation, start);
+    EXPECT_EQ(table->stores, 0);
+}
+
+TEST(EvalCache, StoresAndReplacesByAgeOnly) {
+    eval_cache_t *cache = cache_create(SIZE);
+    cache_new_search(cache);
+    cache_store(cache, key_at(2, 1), 11);
+    cache_store(cache, key_at(2, 2), 22);
+    cache_store(cache, key_at(2, 3), 33);
+    ASSERT_NE(cache_probe(cache, key_at(2, 2)), nullptr);
+    EXPECT_EQ(cache_probe(cache, key_at(2, 2))->value, 22);
+    // The bucket filled from its end; full of current entries, its first entry is the victim.
+    cache_store(cache, key_at(2, 4), 44);
+    EXPECT_EQ(cache_probe(cache, key_at(2, 3)), nullptr);
+    EXPECT_EQ(cache_probe(cache, key_at(2, 1))->value, 11);
+    EXPECT_EQ(cache_probe(cache, key_at(2, 4))->value, 44);
+    cache_destroy(cache);
+    cache_destroy(nullptr);
+    tt_destroy(nullptr);
+    EXPECT_EQ(tt_probe(nullptr, 1), nullptr);
+}
+
+} // namespace
