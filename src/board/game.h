@@ -142,13 +142,18 @@ struct game_t {
     eval_cache_t *eval_cache = nullptr;
     search_memory_t *search = nullptr;
 
-    // Clock and limits.
+    // Clock and limits (milliseconds). The increment is kept in milliseconds so that fractional
+    // increments ("level 40 5 0.5") are exact.
     int time_left[2] = {};
     int increment[2] = {};
     int moves_per_control = 0;
     int moves_to_go = 0;
     uint64_t node_limit = 0;
     int fixed_move_time = 0;
+    int64_t search_start_us = 0;
+    int extra_time = 0;
+    int clock_side = 0;
+    int clock_ply = 0;
 
     // Callbacks, printers and search state shared with the front end.
     input_fn_t input_fn = nullptr;

@@ -1,7 +1,9 @@
 // The main loop and the interface commands.
 #include "frontend/protocol.h"
 
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,7 @@
 #include "frontend/input_probe.h"
 #include "frontend/printers.h"
 #include "pieces/builder.h"
+#include "search/time_control.h"
 #include "variants/variant_file.h"
 
 frontend_t frontend;
@@ -123,6 +126,24 @@ void option_seirawan_selects(const char *text) {
 
 // ---- Games -------------------------------------------------------------------------------------
 
+// Copies the time control into the game and installs its time check.
+void apply_clock(game_t *game) {
+    const clock_settings_t &c = frontend.clock;
+    game->time_left[WHITE] = game->time_left[BLACK] = c.time_left;
+    game->increment[WHITE] = game->increment[BLACK] = c.increment_ms;
+    game->moves_per_control = c.moves_per_control;
+    game->node_limit = c.node_limit;
+    if (c.fixed)
+        use_fixed_time(game, c.fixed_ms);
+    else if (c.clock)
+        use_clock(game);
+}
+
+void set_node_limit(uint64_t limit) {
+    frontend.clock.node_limit = limit;
+    if (frontend.game) frontend.game->node_limit = limit;
+}
+
 // Boards with more than 9 ranks name their ranks from 0, as the interface does.
 void rename_squares_for_interface() {
     if (geometry.board_ranks <= 9) return;
@@ -143,6 +164,8 @@ bool create_current_game() {
     }
     new_game(frontend.game);
     game_t *game = frontend.game;
+    apply_clock(game);
+    game->moves_to_go = game->moves_per_control;
     if (!game->xboard_pieces.empty() && !game->start_fen.empty())
         protocol_printf("setup %s %s\n", game->xboard_pieces.c_str(), game->start_fen.c_str());
     rename_squares_for_interface();
@@ -255,12 +278,26 @@ after_t on_sd(const char *text) {
 
 after_t on_go(const char *) {
     frontend.force_mode = false;
-    if (frontend.game) frontend.engine_side = frontend.game->board.side_to_move;
+    if (game_t *game = frontend.game) {
+        frontend.engine_side = game->board.side_to_move;
+        if (const int m = game->moves_per_control) {
+            const int p = game->history_length;
+            const int k = p / 2 + (game->board.side_to_move == WHITE ? p % 2 : 0);
+            game->moves_to_go = m - (k % m);
+        }
+    }
     return after_t::engine_turn;
 }
 
 after_t on_st(const char *text) {
     frontend.seconds_per_move = read_int_after(text, 3, frontend.seconds_per_move);
+    clock_settings_t &c = frontend.clock;
+    c.fixed = true;
+    c.fixed_ms = frontend.seconds_per_move * 1000;
+    if (frontend.game) use_fixed_time(frontend.game, c.fixed_ms);
+    if (frontend.nodes_per_second > 0)
+        set_node_limit(uint64_t(frontend.nodes_per_second) *
+                       uint64_t(std::max(frontend.seconds_per_move, 0)));
     return after_t::engine_turn;
 }
 
@@ -303,13 +340,64 @@ after_t on_ping(const char *text) {
     return after_t::engine_turn;
 }
 
-after_t on_time(const char *) { return after_t::engine_turn; }
-after_t on_nps(const char *text) {
-    frontend.nodes_per_second = read_int_after(text, 4, frontend.nodes_per_second);
+after_t on_time(const char *text) {
+    int t = read_int_after(text, 5, 0) * 10;
+    if (t > 200) t -= 200;
+    frontend.clock.time_left = t;
+    // Under "st" the clock is only information: a fixed time per move stays in force.
+    if (!frontend.clock.fixed) frontend.clock.clock = true;
+    if (game_t *game = frontend.game) {
+        game->time_left[WHITE] = game->time_left[BLACK] = t;
+        if (!frontend.clock.fixed) use_clock(game);
+    }
     return after_t::engine_turn;
 }
-after_t on_maxnodes(const char *) { return after_t::engine_turn; }
-after_t on_level(const char *) { return after_t::engine_turn; }
+
+after_t on_nps(const char *text) {
+    frontend.nodes_per_second = read_int_after(text, 4, frontend.nodes_per_second);
+    uint64_t limit = 0;
+    if (frontend.seconds_per_move > 0 && frontend.nodes_per_second > 0)
+        limit = uint64_t(frontend.seconds_per_move) * uint64_t(frontend.nodes_per_second);
+    set_node_limit(limit);
+    return after_t::engine_turn;
+}
+
+after_t on_maxnodes(const char *text) {
+    unsigned long long limit = 0;
+    if (std::sscanf(after(text, 9), "%llu", &limit) != 1) limit = 0;
+    set_node_limit(limit);
+    return after_t::engine_turn;
+}
+
+// "level MPS BASE INC": BASE in minutes or minutes:seconds, INC in seconds, possibly fractional.
+// A line that does not read leaves the previous time control in force.
+after_t on_level(const char *text) {
+    int moves = 0, minutes = 0, seconds = 0;
+    double increment = 0;
+    const char *rest = after(text, 6);
+    bool ok = std::strchr(text, ':')
+                  ? std::sscanf(rest, "%d %d:%d %lf", &moves, &minutes, &seconds, &increment) == 4
+                  : std::sscanf(rest, "%d %d %lf", &moves, &minutes, &increment) == 3;
+    if (!ok || moves < 0 || minutes < 0 || seconds < 0 || increment < 0 || increment > 1e6 ||
+        minutes > 1000000)
+        return after_t::engine_turn;
+    long long base = (static_cast<long long>(minutes) * 60 + seconds) * 1000;
+    const int increment_ms = static_cast<int>(increment * 1000 + 0.5);
+    if (base > 200 && increment_ms == 0) base -= 200;
+    if (base > INT32_MAX) base = INT32_MAX;
+    clock_settings_t &c = frontend.clock;
+    c.fixed = false;
+    c.fixed_ms = 0;
+    c.clock = true;
+    c.time_left = static_cast<int>(base);
+    c.increment_ms = increment_ms;
+    c.moves_per_control = moves;
+    if (game_t *game = frontend.game) {
+        apply_clock(game);
+        game->moves_to_go = moves;
+    }
+    return after_t::engine_turn;
+}
 
 after_t on_quit(const char *) { return after_t::quit; }
 
@@ -435,6 +523,7 @@ int run_protocol(const char *variant_file) {
         scan_variant_names(variant_file);
     }
     init_hash_keys();
+    input_probe = input_pending;
     default_verbose_out = nullptr;
     default_thinking_out = protocol_printf;
     default_error_out = telluser_printf;

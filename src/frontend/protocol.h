@@ -5,6 +5,18 @@
 #include "board/game.h"
 #include "variants/catalogue.h"
 
+// The time control as the interface last set it. It outlives games: a "level" sent before "new"
+// or before any game applies to every game that follows.
+struct clock_settings_t {
+    bool fixed = false; // "st" is in force
+    int fixed_ms = 0;
+    bool clock = false; // "time" or "level" installed the clock
+    int time_left = 0;
+    int increment_ms = 0;
+    int moves_per_control = 0;
+    uint64_t node_limit = 0;
+};
+
 // Front-end state shared by the main loop and the engine's turn.
 struct frontend_t {
     variant_constructor_t current_variant = variant_normal;
@@ -19,6 +31,7 @@ struct frontend_t {
     int depth_limit = 60;
     int nodes_per_second = -1;
     int seconds_per_move = 0;
+    clock_settings_t clock;
 };
 
 extern frontend_t frontend;

@@ -1,0 +1,70 @@
+#include "search/time_control.h"
+
+#include <algorithm>
+#include <climits>
+#include <sys/time.h>
+
+bool abort_search = false;
+
+namespace {
+bool no_input() { return false; }
+} // namespace
+
+bool (*input_probe)() = no_input;
+
+bool input_waiting_check(game_t *) { return input_probe(); }
+
+int64_t clock_now_us() {
+    timeval tv;
+    gettimeofday(&tv, nullptr);
+    return int64_t(tv.tv_sec) * 1000000 + tv.tv_usec;
+}
+
+void clock_start(game_t *game) { game->search_start_us = clock_now_us(); }
+
+int64_t clock_elapsed_ms(const game_t *game) {
+    return static_cast<int64_t>(static_cast<uint64_t>(clock_now_us() - game->search_start_us) / 1000);
+}
+
+int clock_safety_margin(int t) { return std::min(std::max(30, t / 20), 1000); }
+
+int time_allotment(const game_t *game) {
+    if (game->pondering) return input_probe() ? 0 : INT_MAX;
+    if (game->fixed_move_time != 0) return game->fixed_move_time;
+    if (!game->time_check_fn) return INT_MAX;
+    const int t = game->time_left[game->clock_side];
+    const int inc = game->increment[game->clock_side];
+    int base;
+    int g = game->moves_to_go;
+    if (g == 0 && game->clock_ply > 19) {
+        base = t / 20;
+    } else {
+        if (g == 0) g = game->clock_ply + 15;
+        if (g < 0)
+            base = t / 10;
+        else {
+            base = t / g;
+            if (g <= 4) base = static_cast<int>(base * 0.95);
+        }
+    }
+    if (inc / 2 < t) base += inc / 2;
+    int result = t <= base + game->extra_time ? base : base + game->extra_time;
+    if (t < 5 * inc) result = inc * 3 / 4;
+    // Never plan past the flag: the increment only arrives after the move is made.
+    return std::max(0, std::min(result, t - clock_safety_margin(t)));
+}
+
+bool fixed_time_up(game_t *game) { return clock_elapsed_ms(game) >= game->fixed_move_time; }
+bool clock_time_up(game_t *game) { return clock_elapsed_ms(game) >= time_allotment(game); }
+
+void use_fixed_time(game_t *game, int ms) {
+    game->fixed_move_time = ms;
+    game->time_check_fn = fixed_time_up;
+}
+
+void use_clock(game_t *game) {
+    game->fixed_move_time = 0;
+    game->time_check_fn = clock_time_up;
+}
+
+void use_input_check(game_t *game) { game->time_check_fn = input_waiting_check; }

@@ -1,0 +1,33 @@
+// How long the engine may think on a move, and the predicates that stop a running search.
+#pragma once
+
+#include <cstdint>
+
+#include "board/game.h"
+
+// Whether a command waits on the input; the front end installs its probe at start-up.
+extern bool (*input_probe)();
+// The time check of pondering and analysis: stop as soon as input waits.
+bool input_waiting_check(game_t *game);
+
+// Set by the time checks and the node limit; read everywhere in the search.
+extern bool abort_search;
+
+// Wall-clock time in microseconds.
+int64_t clock_now_us();
+void clock_start(game_t *game);
+int64_t clock_elapsed_ms(const game_t *game);
+
+// Milliseconds the current move may use. Never more than the clock holds, less a safety margin
+// for the interface's and the system's delays.
+int time_allotment(const game_t *game);
+
+bool fixed_time_up(game_t *game);
+bool clock_time_up(game_t *game);
+
+void use_fixed_time(game_t *game, int ms);
+void use_clock(game_t *game);
+void use_input_check(game_t *game);
+
+// The part of the clock kept back for communication delays when t ms are left.
+int clock_safety_margin(int t);

@@ -1,0 +1,83 @@
+// The time allotted to a move, and the time-control commands that feed it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "frontend/protocol.h"
+#include "search/time_control.h"
+
+namespace {
+
+struct allotment_case {
+    const char *what;
+    int time_left, increment_ms, moves_to_go, ply, fixed;
+    int expected;
+};
+
+TEST(TimeControl, Allotment) {
+    const allotment_case cases[] = {
+        {"40 moves in 5 minutes, 40 to go", 299800, 0, 40, 0, 0, 7495},
+        {"2 minutes + 12 s at ply 30", 120000, 12000, 0, 30, 0, 12000},
+        {"three moves to go", 9000, 0, 3, 40, 0, 2850},
+        {"less than five increments left", 20000, 12000, 0, 30, 0, 9000},
+        {"st 5", 100, 0, 0, 0, 5000, 5000},
+        {"no move count early in the game", 15000, 0, 0, 0, 0, 1000},
+        {"increment larger than the clock is capped", 400, 2000, 0, 30, 0, 370},
+        {"empty clock", 0, 0, 0, 30, 0, 0},
+    };
+    for (const auto &c : cases) {
+        game_t game;
+        game.time_left[0] = game.time_left[1] = c.time_left;
+        game.increment[0] = game.increment[1] = c.increment_ms;
+        game.moves_to_go = c.moves_to_go;
+        game.clock_ply = c.ply;
+        if (c.fixed)
+            use_fixed_time(&game, c.fixed);
+        else
+            use_clock(&game);
+        EXPECT_EQ(time_allotment(&game), c.expected) << c.what;
+    }
+}
+
+TEST(TimeControl, WithoutATimeCommandTheSearchIsUnlimited) {
+    game_t game;
+    EXPECT_EQ(game.time_check_fn, nullptr);
+    EXPECT_EQ(time_allotment(&game), INT_MAX);
+}
+
+bool command(const char *text) {
+    char line[256];
+    std::strncpy(line, text, sizeof line - 1);
+    line[sizeof line - 1] = 0;
+    return handle_command_line(line);
+}
+
+TEST(TimeControl, LevelAndTimeCommands) {
+    struct {
+        const char *line;
+        int time_left, increment_ms, moves;
+    } cases[] = {
+        {"level 40 5 0", 299800, 0, 40},
+        {"level 0 2 12", 120000, 12000, 0},
+        {"level 40 5 0.5", 300000, 500, 40},
+        {"level 0 0:30 0", 29800, 0, 0},
+        {"level junk", 29800, 0, 0}, // a malformed level keeps the previous control
+        {"time 100", 800, 0, 0},
+        {"time 20", 200, 0, 0},
+    };
+    for (const auto &c : cases) {
+        command(c.line);
+        EXPECT_EQ(frontend.clock.time_left, c.time_left) << c.line;
+        EXPECT_EQ(frontend.clock.increment_ms, c.increment_ms) << c.line;
+        EXPECT_EQ(frontend.clock.moves_per_control, c.moves) << c.line;
+        EXPECT_TRUE(frontend.clock.clock);
+    }
+    command("st 10");
+    command("nps 1000");
+    EXPECT_EQ(frontend.clock.node_limit, 10000u);
+    EXPECT_EQ(frontend.clock.fixed_ms, 10000);
+    command("maxnodes 5000");
+    EXPECT_EQ(frontend.clock.node_limit, 5000u);
+}
+
+} // namespace
