@@ -1,0 +1,78 @@
+#include "search/ordering.h"
+
+#include "search/exchange.h"
+
+namespace {
+
+bool is_quiet_shape(move_t move) { return !is_capture(move) && !is_promotion(move); }
+
+int origin_of(move_t move) { return pickup_count(move) ? move_from(move) : move_to(move); }
+
+} // namespace
+
+int piece_square_gain(const game_t &game, move_t move) {
+    if (pickup_count(move) == 0) return 0;
+    const int type = field_type(move, 0), side = field_side(move, 0);
+    const int16_t *table = game.pieces.piece_square_table;
+    const int gain =
+        table[psq_index(type, side, move_to(move))] - table[psq_index(type, side, move_from(move))];
+    return side == WHITE ? gain : -gain;
+}
+
+int order_score(const game_t &game, const search_memory_t &memory, const order_context_t &context,
+                move_t move) {
+    const int s = context.slot;
+    const bool threat = move == memory.threat_move[s];
+    if (move == context.hash_move) return ORDER_HASH;
+    if (move == memory.mate_killer[s]) return ORDER_MATE_KILLER;
+    if (is_promotion(move)) return game.pieces.piece_value[field_type(move, pickup_count(move))] + 1150;
+    if (is_capture(move)) {
+        if (move == memory.capture_killer1[s] || move == memory.capture_killer2[s]) return 1050;
+        const int e = static_exchange(game, move);
+        return e > 0 ? e + 1100 : e;
+    }
+    if (move == memory.killer1[s]) return 1100;
+    if (move == memory.killer2[s]) return 1090;
+    if (const move_t prev = context.previous) {
+        const int side = game.board.side_to_move;
+        if (move == memory.countermove[side][origin_of(prev)][move_to(prev)]) return 1000;
+    }
+    if (s >= 3 && move == memory.killer1[s - 2]) return threat ? 2080 : 1080;
+    if (s >= 3 && move == memory.killer2[s - 2]) return threat ? 2070 : 1070;
+    if (is_castling(move)) return threat ? 1500 : 500;
+    return (threat ? 1000 : 0) + piece_square_gain(game, move);
+}
+
+void sort_by_score(const int *scores, int count, int *order) {
+    for (int i = 0; i < count; i++) {
+        int j = i;
+        // In front of the first sorted move whose score is lower than or equal to this one.
+        int at = 0;
+        while (at < j && scores[order[at]] > scores[i]) at++;
+        for (; j > at; j--) order[j] = order[j - 1];
+        order[at] = i;
+    }
+}
+
+void update_history(search_memory_t &memory, move_t move, bool raised_alpha) {
+    history_counter(memory, move) += raised_alpha ? 5 : -1;
+}
+
+void update_countermove(search_memory_t &memory, int side, move_t previous, move_t move, bool in_check) {
+    if (in_check || !is_quiet_shape(move) || previous == 0) return;
+    memory.countermove[side][origin_of(previous)][move_to(previous)] = move;
+}
+
+void update_killers(search_memory_t &memory, int slot, move_t move, int order, int score, bool in_check) {
+    if (!in_check && is_quiet_shape(move) && move != memory.killer1[slot]) {
+        memory.killer2[slot] = memory.killer1[slot];
+        memory.killer1[slot] = move;
+    }
+    if (is_capture(move) &&
+        (order <= 1100 || move == memory.capture_killer1[slot] || move == memory.capture_killer2[slot]) &&
+        move != memory.capture_killer1[slot]) {
+        memory.capture_killer2[slot] = memory.capture_killer1[slot];
+        memory.capture_killer1[slot] = move;
+    }
+    if (score > 14999) memory.mate_killer[slot] = move;
+}

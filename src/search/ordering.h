@@ -1,0 +1,37 @@
+// Move ordering: the score of each move of a node from the hash move, the killer tables,
+// countermoves and the piece-square gain; the insertion sort; and the table updates.
+#pragma once
+
+#include "board/game.h"
+#include "search/search_memory.h"
+
+constexpr int ORDER_HASH = 16000;
+constexpr int ORDER_MATE_KILLER = 15900;
+constexpr int ORDER_QUIET_LIMIT = 999; // at or below: an ordinary quiet move for the reductions
+
+// The node's context for scoring its moves.
+struct order_context_t {
+    move_t hash_move;
+    move_t previous; // the move that led to the node, 0 for none or the null move
+    int slot;        // the ply argument of the node
+};
+
+// Piece-square gain of a move from the mover's view (0 for drops).
+int piece_square_gain(const game_t &game, move_t move);
+
+int order_score(const game_t &game, const search_memory_t &memory, const order_context_t &context,
+                move_t move);
+
+// Fills order[0..count) with list indices sorted by score, highest first; equal scores come out in
+// the reverse of their generation order.
+void sort_by_score(const int *scores, int count, int *order);
+
+// Counter of a move in the history table.
+inline int &history_counter(search_memory_t &memory, move_t move) {
+    return memory.history[field_type(move, 0)][field_side(move, 0)][move_to(move)];
+}
+
+void update_history(search_memory_t &memory, move_t move, bool raised_alpha);
+void update_countermove(search_memory_t &memory, int side, move_t previous, move_t move, bool in_check);
+// The killer updates on a cut-off by move with the given ordering score and search score.
+void update_killers(search_memory_t &memory, int slot, move_t move, int order, int score, bool in_check);

@@ -1,0 +1,33 @@
+// What the search remembers between nodes and between searches: principal lines per ply, the
+// best move of each slot, killers, mate and capture killers, threat moves, countermoves and the
+// history counters. Owned by the game; a slot is the ply argument of the node that uses it.
+#pragma once
+
+#include <cstdint>
+
+#include "board/game.h"
+
+constexpr int MAX_PLY = 80;
+
+struct search_memory_t {
+    move_t pv[MAX_PLY][MAX_PLY];
+    int pv_length[MAX_PLY + 1];
+    int pv_qdepth[MAX_PLY + 1];
+    uint8_t pv_from_hash[MAX_PLY + 1];
+    move_t best_at_ply[MAX_PLY + 1];
+
+    move_t killer1[MAX_PLY + 1];
+    move_t killer2[MAX_PLY + 1];
+    move_t mate_killer[MAX_PLY + 2];
+    move_t capture_killer1[MAX_PLY + 1];
+    move_t capture_killer2[MAX_PLY + 1];
+    move_t threat_move[MAX_PLY + 2];
+    move_t countermove[2][MAX_SQUARES][MAX_SQUARES];
+    int history[MAX_PIECE_TYPES][2][MAX_SQUARES];
+
+    board_t root_board; // the position when the current search started
+};
+
+// A zeroed memory; null when memory is short.
+search_memory_t *search_memory_create();
+void search_memory_destroy(search_memory_t *memory);
