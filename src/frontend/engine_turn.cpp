@@ -1,3 +1,174 @@
 #include "frontend/engine_turn.h"
 
-void engine_turn(game_t *) {}
+#include <cctype>
+#include <cstring>
+#include <ctime>
+
+#include "board/position.h"
+#include "board/zobrist.h"
+#include "frontend/fen.h"
+#include "frontend/input_probe.h"
+#include "frontend/notation.h"
+#include "frontend/printers.h"
+#include "frontend/protocol.h"
+#include "pieces/builder.h"
+#include "rules/game_end.h"
+#include "search/search.h"
+
+namespace {
+
+char search_line[MAX_LINE_LENGTH + 1];
+
+void strip_line(char *line) {
+    size_t n = std::strlen(line);
+    while (n > 0 && std::isspace(static_cast<unsigned char>(line[n - 1]))) line[--n] = 0;
+}
+
+const char *skip_blanks(const char *text) {
+    while (std::isspace(static_cast<unsigned char>(*text))) text++;
+    return text;
+}
+
+void print_move(const game_t &game, move_t m) {
+    if ((pickup_count(m) == 0 && drop_count(m) == 1) || (pickup_count(m) == 2 && drop_count(m) == 2)) {
+        char buffer[MOVE_TEXT_SIZE];
+        protocol_printf("move %s\n", move_to_text(m, buffer));
+        return;
+    }
+    const char promotion = is_promotion(m) ? static_cast<char>(std::tolower(static_cast<unsigned char>(
+                                                 piece_letters[field_type(m, pickup_count(m))])))
+                                           : ' ';
+    (void)game;
+    protocol_printf("move %s%s%c\n", geometry.square_name[move_from(m)], geometry.square_name[move_to(m)], promotion);
+}
+
+// The result of a game whose side to move has no move, worded as the variant scores it: a side
+// that is mated or stalemated may lose, draw or even win, depending on the variant's rules.
+void print_no_move_result(const game_t &game) {
+    const int stm = game.board.side_to_move;
+    if (game.root_in_check) {
+        const int s = game.checkmate_score;
+        if (s < 0) protocol_printf("%s\n", stm == BLACK ? "1-0 {White mates}" : "0-1 {Black mates}");
+        else if (s > 0) protocol_printf("%s\n", stm == WHITE ? "1-0 {White is mated and wins}" : "0-1 {Black is mated and wins}");
+        else protocol_printf("1/2-1/2 {Checkmate}\n");
+        return;
+    }
+    if (game.fifty_history[game.history_length] > 99) {
+        protocol_printf("1/2-1/2 {Draw by 50 move rule}\n");
+        return;
+    }
+    if (count_repetitions(game) > 2) {
+        protocol_printf("1/2-1/2 {Draw by repetition rule}\n");
+        return;
+    }
+    const int s = game.stalemate_score;
+    if (s == 0) protocol_printf("1/2-1/2 {Stalemate}\n");
+    else if ((s < 0) == (stm == BLACK)) protocol_printf("1-0 {Stalemate}\n");
+    else protocol_printf("0-1 {Stalemate}\n");
+}
+
+// Under the bare-king rule a side left with royal pieces only, after its own move, has lost.
+bool claim_bare_king(const game_t &game) {
+    const board_t &b = game.board;
+    if (game.loneking_score == 0) return false;
+    const int stm = b.side_to_move;
+    const bool other_bare = (b.colour_bb[1 - stm] & ~b.royal_bb) == 0;
+    const bool own_bare = (b.colour_bb[stm] & ~b.royal_bb) == 0;
+    if (!other_bare || own_bare) return false;
+    protocol_printf("%s\n", stm == WHITE ? "1-0 {Bare king}" : "0-1 {Bare king}");
+    return true;
+}
+
+void think_and_answer(game_t *game) {
+    if (frontend.nodes_per_second >= 0 && frontend.seconds_per_move == 0) {
+        protocol_printf("telluser Warning: specifying NPS without fixed time per move is not implemented\n");
+        game->node_limit = static_cast<uint64_t>(frontend.nodes_per_second);
+    }
+    if (claim_bare_king(*game)) return;
+    game->pondering = false;
+    if (think(game, frontend.depth_limit)) {
+        print_move(*game, game->move_history[game->history_length - 1]);
+        if (game->moves_to_go != 0 && --game->moves_to_go == 0) game->moves_to_go = game->moves_per_control;
+        return;
+    }
+    print_no_move_result(*game);
+}
+
+} // namespace
+
+void print_hint(const game_t *game) {
+    if (!game || !game->ponder_move) return;
+    char buffer[MOVE_TEXT_SIZE];
+    protocol_printf("Hint: %s\n", move_to_text(game->ponder_move, buffer));
+}
+
+void engine_analysis(game_t *game) {
+    if (!game->analysing) return;
+    game->input_fn = analysis_command_handler;
+    analyse(game);
+}
+
+void engine_turn(game_t *game) {
+    if (!frontend.force_mode) {
+        game->input_fn = search_command_handler;
+        if (game->board.side_to_move == frontend.engine_side) think_and_answer(game);
+        else if (frontend.ponder_enabled && game->ponder_move) ponder(game);
+    }
+    engine_analysis(game);
+}
+
+bool search_command_handler(game_t *game) {
+    if (!fresh_input_pending()) return false;
+    if (!read_fresh_input_line(search_line, sizeof search_line)) return false;
+    strip_line(search_line);
+    const char *text = skip_blanks(search_line);
+    auto has = [&](const char *word) { return std::strstr(text, word) != nullptr; };
+    if (has("random")) random_seed(static_cast<uint32_t>(std::time(nullptr)));
+    else if (has("easy")) frontend.ponder_enabled = false;
+    else if (has("hard")) frontend.ponder_enabled = true;
+    else if (has("nopost")) default_thinking_out = game->thinking_out = nullptr;
+    else if (has("post")) default_thinking_out = game->thinking_out = protocol_printf;
+    else if (text[0] == '?') return true;
+    else if (has("otim")) {
+    } else if (has("ping")) protocol_printf("pong %s\n", std::strlen(text) > 5 ? text + 5 : "");
+    else if (has("result") || has("time")) {
+    } else if (std::strcmp(text, "quit") == 0) quit_program();
+    else if (*text) defer_input_line(text); // for the main loop once the move is made
+    return false;
+}
+
+bool analysis_command_handler(game_t *game) {
+    if (!fresh_input_pending()) return false;
+    if (!read_fresh_input_line(search_line, sizeof search_line)) return false;
+    strip_line(search_line);
+    const char *text = skip_blanks(search_line);
+    auto has = [&](const char *word) { return std::strstr(text, word) != nullptr; };
+    if (has("undo")) {
+        if (game->history_length > 0) take_back(*game);
+        return true;
+    }
+    if (has("new")) {
+        new_game(game);
+        return true;
+    }
+    if (has("exit")) {
+        game->analysing = false;
+        return true;
+    }
+    if (has("setboard")) {
+        const char *space = std::strchr(text, ' ');
+        if (space) read_fen(game, skip_blanks(space));
+        return true;
+    }
+    if (text[0] == '.') return false;
+    if (has("hint")) {
+        print_hint(game);
+        return false;
+    }
+    if (has("bk")) return false;
+    if (std::strcmp(text, "quit") == 0) quit_program();
+    if (!*text) return true;
+    if (parse_user_move(game, text)) return true;
+    protocol_printf("Illegal move: %s\n", text);
+    return false;
+}

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <poll.h>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -12,6 +14,7 @@ char buffer[1 << 16];
 size_t buffer_start = 0;
 size_t buffer_end = 0;
 bool input_closed = false;
+std::deque<std::string> deferred;
 
 // Reads more bytes into the buffer; false at end of input or on error.
 bool fill_buffer() {
@@ -40,9 +43,14 @@ void set_input_descriptor(int fd) {
     input_fd = fd;
     buffer_start = buffer_end = 0;
     input_closed = false;
+    deferred.clear();
 }
 
-bool input_pending() {
+void defer_input_line(const char *line) { deferred.emplace_back(line); }
+
+bool input_pending() { return !deferred.empty() || fresh_input_pending(); }
+
+bool fresh_input_pending() {
     if (buffer_start < buffer_end || input_closed) return true;
     pollfd p{input_fd, POLLIN, 0};
     int r = ::poll(&p, 1, 0);
@@ -54,6 +62,18 @@ bool input_pending_fn(game_t *) { return input_pending(); }
 bool input_pending_check(game_t *) { return input_pending(); }
 
 bool read_input_line(char *line, size_t capacity) {
+    if (!deferred.empty()) {
+        const std::string &next = deferred.front();
+        const size_t n = next.size() < capacity - 1 ? next.size() : capacity - 1;
+        std::memcpy(line, next.data(), n);
+        line[n] = 0;
+        deferred.pop_front();
+        return true;
+    }
+    return read_fresh_input_line(line, capacity);
+}
+
+bool read_fresh_input_line(char *line, size_t capacity) {
     size_t length = 0;
     bool got_any = false;
     for (;;) {

@@ -18,5 +18,12 @@ bool input_pending_check(game_t *game); // time-check form
 // of a longer line is discarded. Returns false at end of input when nothing was read.
 bool read_input_line(char *line, size_t capacity);
 
+// Lines that arrived while the engine was busy and wait for the main loop; they come back
+// before anything else is read, and input_pending counts them.
+void defer_input_line(const char *line);
+// As input_pending and read_input_line, but blind to deferred lines: for the in-search handlers.
+bool fresh_input_pending();
+bool read_fresh_input_line(char *line, size_t capacity);
+
 // Tests only: reads input from another descriptor instead of 0.
 void set_input_descriptor(int fd);

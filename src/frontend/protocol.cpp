@@ -250,7 +250,8 @@ after_t on_analyze(const char *) {
     frontend.game->thinking_out = protocol_printf;
     frontend.force_mode = true;
     frontend.game->analysing = true;
-    return after_t::engine_turn;
+    engine_analysis(frontend.game);
+    return after_t::next_line;
 }
 
 after_t on_force(const char *) {
@@ -332,6 +333,7 @@ after_t on_post(const char *) {
 
 after_t on_hint(const char *) {
     if (!frontend.game) return after_t::next_line;
+    print_hint(frontend.game);
     return after_t::engine_turn;
 }
 

@@ -1,0 +1,259 @@
+// The full-width search: a negamax principal-variation search with the transposition table, check
+// extension, null move with threat detection, internal iterative deepening, late-move and history
+// reductions, and mate-distance bookkeeping. The steps follow the order in which a node runs them.
+#include <algorithm>
+
+#include "board/position.h"
+#include "rules/attacks.h"
+#include "rules/game_end.h"
+#include "rules/movegen.h"
+#include "search/ordering.h"
+#include "search/search.h"
+#include "search/time_control.h"
+#include "search/tt.h"
+
+bool search_limits_reached(game_t &game);
+
+namespace {
+
+constexpr int MATE_BOUND = 15000;
+
+bool is_mate_score(int v) { return v < -MATE_BOUND || v > MATE_BOUND; }
+
+// The line of ply P becomes move followed by the child's line, when the child left one.
+void take_line(search_memory_t &m, int P, move_t move) {
+    m.pv[P][P] = move;
+    m.pv_length[P] = P;
+    if (m.pv_length[P + 1] > P) {
+        for (int i = P + 1; i < m.pv_length[P + 1]; i++) m.pv[P][i] = m.pv[P + 1][i];
+        m.pv_length[P] = m.pv_length[P + 1];
+        m.pv_qdepth[P] = m.pv_qdepth[P + 1];
+        m.pv_from_hash[P] = m.pv_from_hash[P + 1];
+    }
+}
+
+// Number of piece types of which the side has a piece on the board.
+template <class B> int types_on_board(const board_t &board, int side) {
+    const B own = bb_load<B>(board.colour_bb[side]);
+    int n = 0;
+    for (int t = 0; t < board.pieces->piece_count; t++) n += (bb_load<B>(board.piece_bb[t]) & own) != 0;
+    return n;
+}
+
+int static_score(const board_t &b) {
+    const int s = b.side_to_move;
+    return b.material[s] - b.material[1 - s] + (s == WHITE ? b.psq_sum : -b.psq_sum);
+}
+
+} // namespace
+
+template <class B> int alpha_beta(game_t &game, int alpha, int beta, int depth, int ply) {
+    search_memory_t &m = *game.search;
+    board_t &board = game.board;
+    const int P = ply + 1;
+    const int alpha_in = alpha, beta_in = beta;
+    m.pv_length[P] = P - 1;
+    m.pv_from_hash[P] = 0;
+
+    // A. Immediate results.
+    if (game.fifty_history[game.history_length] > 100) return 0;
+    bool repeated = false;
+    if (game.repetition_count[board.position_hash & 0xFFFF] > 1 && count_repetitions(game) >= 1) {
+        if (game.repetition_score == 0) return 0;
+        repeated = true;
+    }
+    const B white = bb_load<B>(board.colour_bb[WHITE]), black = bb_load<B>(board.colour_bb[BLACK]);
+    const B royal = bb_load<B>(board.royal_bb);
+    if ((white | black) == royal) return 0;
+    const int side = board.side_to_move;
+    if (game.loneking_score != 0 && (bb_load<B>(board.colour_bb[1 - side]) & ~royal) == 0) return SCORE_BARE_KING;
+    if (search_limits_reached(game)) return 0;
+
+    // B. Window for mate distances.
+    const int k = ply;
+    int beta2 = std::min(beta, 15999 - k);
+    if (alpha < k - 16000) alpha = k - 15999;
+    const bool pv_node = alpha + 1 < beta;
+    if (alpha >= beta2) {
+        if (!pv_node) return alpha;
+        depth = 0;
+    }
+    if (alpha < -MATE_BOUND) alpha--;
+    if (beta2 <= -15001) beta2--;
+    if (alpha > MATE_BOUND) alpha++;
+    if (beta2 > MATE_BOUND) beta2++;
+    beta2 = std::min(beta2, 15999 - k);
+    if (alpha < k - 16000) alpha = k - 15999;
+    if (alpha >= beta2) {
+        if (!pv_node) return alpha;
+        beta2 = alpha + 1;
+        depth = 0;
+    }
+    beta = beta2;
+
+    // C. Transposition table.
+    const uint64_t key = board.position_hash;
+    move_t hash_move = 0;
+    bool avoid_null = false;
+    const int fifty = game.fifty_history[game.history_length];
+    if (tt_entry_t *e = tt_probe(game.transposition_table, key)) {
+        search_stats.tt_hits++;
+        hash_move = e->move;
+        if (depth < e->depth && fifty <= 79) {
+            if (e->bound == BOUND_EXACT) {
+                if (e->move != 0 && P < MAX_PLY) {
+                    m.pv[P][P] = e->move;
+                    m.pv_length[P] = P;
+                    m.pv_from_hash[P] = 1;
+                    if (m.pv_length[P + 1] > P) {
+                        for (int i = P + 1; i < m.pv_length[P + 1]; i++) m.pv[P][i] = m.pv[P + 1][i];
+                        m.pv_length[P] = m.pv_length[P + 1];
+                        m.pv_qdepth[P] = m.pv_qdepth[P + 1];
+                        m.pv_from_hash[P] = m.pv_from_hash[P + 1];
+                    }
+                }
+                return e->score;
+            }
+            if (e->bound == BOUND_UPPER && alpha >= e->score) {
+                m.pv_from_hash[P] = 1;
+                return e->score;
+            }
+            if (e->bound == BOUND_LOWER && e->score >= beta) {
+                m.pv_from_hash[P] = 1;
+                return e->score;
+            }
+        } else {
+            avoid_null = depth <= 3 && e->depth > 3 && (e->bound == BOUND_EXACT || e->bound == BOUND_LOWER) &&
+                         e->score < beta;
+            if (e->bound == BOUND_UPPER) hash_move = 0;
+        }
+    }
+
+    // D. Check, repetition and leaves. Near the end of the ply tables nothing is extended.
+    const bool in_check = in_check_test<B>(board, side);
+    game.check_history[game.history_length] = in_check;
+    if (in_check && P < SEARCH_PLY_LIMIT - 2) depth++;
+    if (repeated && !in_check) return game.repetition_score;
+    if (depth < 1 || P >= SEARCH_PLY_LIMIT - 1) return quiescence<B>(game, alpha, beta, 0, ply);
+
+    // E. Static score and internal iterative deepening.
+    const int static_value = static_score(board);
+    search_stats.nodes_visited++;
+    if (depth > 4 && hash_move == 0) {
+        m.best_at_ply[ply] = 0;
+        alpha_beta<B>(game, alpha_in, beta_in, depth / 2 + 1, ply);
+        if (abort_search) return 0;
+        hash_move = m.best_at_ply[ply];
+    }
+
+    // F. Null move.
+    const int hl = game.history_length;
+    const move_t previous = hl > 0 ? game.move_history[hl - 1] : 0;
+    const bool previous_in_check = hl > 0 && game.check_history[hl - 1];
+    bool mate_threat = false;
+    int extension = 0;
+    if (!avoid_null && !pv_node && !in_check && !previous_in_check && previous != 0 && beta >= -MATE_BOUND &&
+        beta <= MATE_BOUND && game.pieces.piece_count >= 1 && types_on_board<B>(board, side) > 3) {
+        const int R = depth < 6 ? 3 : 4;
+        make_move<B>(game, 0);
+        const int v = -alpha_beta<B>(game, -beta, 1 - beta, depth - R, P);
+        unmake_move<B>(game);
+        if (abort_search) return 0;
+        if (v >= beta && v >= -MATE_BOUND && v <= MATE_BOUND) {
+            tt_store(game.transposition_table, key, depth, v, BOUND_LOWER, 0);
+            return v;
+        }
+        const move_t reply = m.best_at_ply[P];
+        if (!is_capture(reply)) m.threat_move[P] = reply;
+        if (is_mate_score(v) && depth <= 5) {
+            mate_threat = true;
+            extension = 1;
+            if (v > 14999) m.mate_killer[P] = reply;
+        }
+    }
+
+    // G. Moves.
+    board.in_check = in_check;
+    move_list_t list;
+    generate_moves<B>(list, board, side);
+    int legal = list.count;
+    if (legal == 0) {
+        m.best_at_ply[ply] = 0;
+        return in_check ? game.checkmate_score : game.stalemate_score;
+    }
+    int scores[MOVE_LIST_CAPACITY], order[MOVE_LIST_CAPACITY];
+    const order_context_t context{hash_move, previous, ply};
+    for (int i = 0; i < list.count; i++) scores[i] = order_score(game, m, context, list.moves[i]);
+    sort_by_score(scores, list.count, order);
+
+    // H. Move loop.
+    int best = -16000, bound = BOUND_UPPER;
+    move_t best_move = 0;
+    bool searched_any = false;
+    for (int pos = 0; pos < list.count; pos++) {
+        const int i = order[pos];
+        const move_t mv = list.moves[i];
+        const int order_value = scores[i];
+        int adj = 0;
+        if (!searched_any) {
+            adj = extension;
+        } else if (order_value <= ORDER_QUIET_LIMIT && !mate_threat && previous != 0 && depth > 2) {
+            adj = (is_capture(mv) || is_promotion(mv)) ? -1 : (in_check || previous_in_check) ? -1 : -2;
+        } else if (order_value <= ORDER_QUIET_LIMIT && depth > 1 && !is_capture(mv) && !in_check &&
+                   !previous_in_check && static_value <= alpha + 24 && history_counter(m, mv) <= 49) {
+            history_counter(m, mv) = 50;
+            adj = -1;
+        }
+        make_move<B>(game, mv);
+        if (in_check_test<B>(board, side)) {
+            unmake_move<B>(game);
+            legal--;
+            continue;
+        }
+        const int upper = pos == 0 ? beta : alpha + 1;
+        search_stats.moves_searched++;
+        int v = -alpha_beta<B>(game, -upper, -alpha, depth - 1 + adj, P);
+        if (v > alpha && adj < 0 && !abort_search) v = -alpha_beta<B>(game, -upper, -alpha, depth - 1, P);
+        if (alpha < v && v < beta && pos > 0 && !abort_search) v = -alpha_beta<B>(game, -beta, -alpha, depth - 1, P);
+        unmake_move<B>(game);
+        if (abort_search) return 0;
+        if (v > 14999) v--;
+        if (v < -14999) v++;
+        update_history(m, mv, v > alpha);
+        searched_any = true;
+        if (v > best) {
+            best = v;
+            best_move = mv;
+            if (v > alpha) {
+                update_countermove(m, side, previous, mv, in_check);
+                take_line(m, P, mv);
+                if (v >= upper) {
+                    update_killers(m, ply, mv, order_value, v, in_check);
+                    search_stats.branches_pruned++;
+                    bound = BOUND_LOWER;
+                    break;
+                }
+                alpha = v;
+                bound = BOUND_EXACT;
+            }
+        }
+    }
+
+    // I. After the loop.
+    if (legal == 0) {
+        m.best_at_ply[ply] = 0;
+        return in_check ? game.checkmate_score : game.stalemate_score;
+    }
+    if (bound != BOUND_UPPER) {
+        m.best_at_ply[ply] = best_move;
+    } else {
+        best_move = 0;
+        m.best_at_ply[ply] = 0;
+    }
+    if (abort_search) return best;
+    tt_store(game.transposition_table, key, depth, best, bound, best_move);
+    return best;
+}
+
+template int alpha_beta<uint64_t>(game_t &, int, int, int, int);
+template int alpha_beta<u128>(game_t &, int, int, int, int);

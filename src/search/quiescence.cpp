@@ -1,0 +1,144 @@
+// The quiescence search: stand pat on the static score, then captures and promotions ordered by
+// their exchange value; every move while in check.
+#include "search/search.h"
+
+#include <algorithm>
+
+#include "board/position.h"
+#include "eval/evaluate.h"
+#include "rules/attacks.h"
+#include "rules/movegen.h"
+#include "search/exchange.h"
+#include "search/ordering.h"
+#include "search/time_control.h"
+
+search_stats_t search_stats;
+
+namespace {
+
+// Checks the node and time limits at the entry of every node.
+inline bool limits_reached(game_t &game) {
+    if (game.node_limit != 0 && game.node_limit == search_stats.moves_searched) abort_search = true;
+    // Polled every 1024 evaluated nodes rather than every 32768: on slow variants and machines a
+    // longer gap could overrun the clock's safety margin.
+    if (game.time_check_fn && (search_stats.nodes_visited & 0x3FF) == 0) abort_search |= game.time_check_fn(&game);
+    return abort_search;
+}
+
+// The line of ply P becomes move followed by the child's line, when the child left one.
+void take_child_line(search_memory_t &m, int P, move_t move, int depth) {
+    m.pv_qdepth[P] = 1 - depth;
+    m.pv_length[P] = P;
+    if (m.pv_length[P + 1] > P) {
+        m.pv[P][P] = move;
+        for (int i = P + 1; i < m.pv_length[P + 1]; i++) m.pv[P][i] = m.pv[P + 1][i];
+        m.pv_length[P] = m.pv_length[P + 1];
+        m.pv_qdepth[P] = m.pv_qdepth[P + 1];
+        m.pv_from_hash[P] = m.pv_from_hash[P + 1];
+    }
+}
+
+// In check without a legal evasion at an even quiescence ply: mate when the side was in check at
+// every one of its quiescence plies back to where the quiescence search began.
+bool checked_throughout(const game_t &game, int depth) {
+    for (int back = 2; back <= -depth; back += 2)
+        if (!game.check_history[game.history_length - back]) return false;
+    return true;
+}
+
+} // namespace
+
+bool search_limits_reached(game_t &game) { return limits_reached(game); }
+
+template <class B> int quiescence(game_t &game, int alpha, int beta, int depth, int ply) {
+    search_memory_t &m = *game.search;
+    board_t &board = game.board;
+    const int P = ply + 1;
+    m.pv_qdepth[P] = -depth;
+    m.pv_length[P] = P - 1;
+    m.pv_from_hash[P] = 0;
+    if (limits_reached(game)) return 0;
+
+    const int side = board.side_to_move;
+    const bool in_check = in_check_test<B>(board, side);
+    game.check_history[game.history_length] = in_check;
+    const int stand = evaluate(game, side, alpha, beta);
+    search_stats.nodes_visited++;
+    if (P >= SEARCH_PLY_LIMIT) return stand;
+
+    if (stand > alpha) {
+        if (stand >= beta || depth < -20) return stand;
+        alpha = stand;
+    } else if (stand < alpha - 500 && !in_check) {
+        return stand;
+    }
+
+    move_list_t list;
+    if (in_check) {
+        board.in_check = true;
+        generate_moves<B>(list, board, side);
+    } else {
+        generate_captures<B>(list, board, side);
+    }
+    if (list.count == 0) return stand;
+
+    int scores[MOVE_LIST_CAPACITY];
+    int max_gain = 0, best_order = -16000;
+    const piece_table_t &pt = game.pieces;
+    for (int i = 0; i < list.count; i++) {
+        const move_t mv = list.moves[i];
+        int s;
+        if (is_capture(mv)) {
+            s = static_exchange(game, mv);
+            max_gain = std::max(max_gain, s);
+        } else if (is_promotion(mv)) {
+            s = pt.piece_value[field_type(mv, pickup_count(mv))] - pt.piece_value[field_type(mv, 0)];
+            max_gain = std::max(max_gain, s);
+        } else {
+            s = -100;
+        }
+        scores[i] = s;
+        best_order = std::max(best_order, s);
+    }
+    if (!in_check) {
+        if (best_order <= 0) return stand;
+        if (stand + max_gain + 500 < alpha) return stand + max_gain + 500;
+    }
+    int order[MOVE_LIST_CAPACITY];
+    sort_by_score(scores, list.count, order);
+
+    int legal = list.count, best = stand;
+    for (int k = 0; k < list.count; k++) {
+        const int i = order[k];
+        if (scores[i] < 0 && !in_check) continue;
+        const move_t mv = list.moves[i];
+        make_move<B>(game, mv);
+        if (in_check_test<B>(board, side)) {
+            unmake_move<B>(game);
+            legal--;
+            continue;
+        }
+        const int upper = k == 0 ? beta : alpha + 1;
+        search_stats.moves_searched++;
+        const int v = -quiescence<B>(game, -upper, -alpha, depth - 1, P);
+        unmake_move<B>(game);
+        if (abort_search) return 0;
+        if (v > best) {
+            if (v > alpha) {
+                if (v >= upper) {
+                    search_stats.branches_pruned++;
+                    return v;
+                }
+                take_child_line(m, P, mv, depth);
+                alpha = v;
+            }
+            best = v;
+        }
+    }
+    if (legal > 0) return best;
+    if (!in_check || (-depth) % 2 == 1) return best;
+    return checked_throughout(game, depth) ? game.checkmate_score : best;
+}
+
+template int quiescence<uint64_t>(game_t &, int, int, int, int);
+template int quiescence<u128>(game_t &, int, int, int, int);

@@ -1,0 +1,442 @@
+// The root: orders the root moves, deepens iteratively with aspiration windows, prints the
+// thinking output and plays the chosen move; pondering and analysis run it on other terms.
+#include <algorithm>
+#include <cinttypes>
+#include <cstring>
+
+#include "board/position.h"
+#include "board/zobrist.h"
+#include "eval/eval_cache.h"
+#include "eval/piece_analysis.h"
+#include "frontend/notation.h"
+#include "rules/attacks.h"
+#include "rules/game_end.h"
+#include "rules/movegen.h"
+#include "search/exchange.h"
+#include "search/ordering.h"
+#include "search/search.h"
+#include "search/time_control.h"
+#include "search/tt.h"
+
+namespace {
+
+constexpr int MAX_ITERATIONS = 60;
+
+struct root_t {
+    move_list_t list;
+    int order_value[MOVE_LIST_CAPACITY];
+    int score[MOVE_LIST_CAPACITY];
+    uint64_t nodes[MOVE_LIST_CAPACITY];
+    int index[MOVE_LIST_CAPACITY];
+    bool gives_check[MOVE_LIST_CAPACITY];
+    int legal = 0;
+};
+
+// Key of the position after move, from the key before it.
+uint64_t key_after(uint64_t key, move_t move) {
+    const int fields = pickup_count(move) + drop_count(move);
+    for (int i = 0; i < fields; i++) key ^= key_of(field_type(move, i), field_side(move, i), field_square(move, i));
+    return (move & MOVE_KEEP_SIDE) ? key : key ^ side_key;
+}
+
+bool is_edge_square(const board_t &b, int s) {
+    if (!b.wide) {
+        const int f = s & 7, r = s >> 3;
+        return f == 0 || f == 7 || r == 0 || r == 7;
+    }
+    return (geometry.edge_mask >> s) & 1;
+}
+
+// Ordering value of a legal root move beyond its quiescence score.
+int root_bonus(const game_t &game, move_t m) {
+    const board_t &b = game.board;
+    const piece_table_t &pt = game.pieces;
+    if (is_promotion(m)) return pt.piece_value[field_type(m, pickup_count(m))] + 1050;
+    if (is_castling(m)) return 1000;
+    int bonus = 0;
+    const bool opening = game.history_length <= 9;
+    if (opening && pickup_count(m) > 0) {
+        const int type = field_type(m, 0), F = geometry.board_files, R = geometry.board_ranks;
+        const int from = move_from(m), to = move_to(m);
+        if (type == pt.pawn_type[b.side_to_move]) {
+            const int ff = square_file(from), fr = square_rank(from), tr = square_rank(to);
+            const bool home_rank = fr == 1 || fr == R - 2;
+            if (ff < F / 2 && home_rank) bonus -= 100;
+            if (ff > F / 2 + 1 && home_rank) bonus -= 100;
+            if (ff >= F / 2 && ff <= F / 2 + 1 && std::abs(tr - fr) > 2) bonus += 500;
+        } else if (!(pt.piece_flags[type] & PF_ROYAL)) {
+            const int weight = game.king_attack_weight[type];
+            if (weight > 8) bonus -= 20 * weight;
+            else if (((b.unmoved_bb >> from) & 1) && !is_edge_square(b, from)) bonus += 200;
+        }
+    }
+    if (is_capture(m)) bonus += static_exchange(game, m) + 950;
+    bonus += 4 * piece_square_gain(game, m);
+    if (opening) bonus += static_cast<int>(random_next() & 511);
+    return bonus;
+}
+
+void print_line(printer_t out, const search_memory_t &m, bool san) {
+    char buffer[MOVE_TEXT_SIZE];
+    for (int i = 0; i < m.pv_length[0]; i++) {
+        if (san) out("%-5s ", move_to_san(nullptr, m.pv[0][i], buffer));
+        else out("%s ", move_to_text(m.pv[0][i], buffer));
+    }
+}
+
+struct iteration_t {
+    game_t *game;
+    int64_t t0;
+    int printed_depth;
+};
+
+double seconds_since(int64_t t0) { return static_cast<double>(clock_now_us() - t0) / 1e6; }
+
+void print_diagnostic(const iteration_t &it, const char *mark, int E, int v, int length, int qdepth) {
+    printer_t out = it.game->verbose_out;
+    if (!out) return;
+    const search_memory_t &m = *it.game->search;
+    out("<%2d>   %s   % 7.2f %8d   %+7.2f -> %+7.2f    %2d /%2d ", it.printed_depth, mark, seconds_since(it.t0),
+        static_cast<int>(search_stats.nodes_visited), E * 0.01, v * 0.01, length, qdepth);
+    print_line(out, m, true);
+    if (m.pv_from_hash[0]) out("<H>");
+    out("\n");
+}
+
+// The root line becomes move followed by the line its child search left.
+void take_root_line(search_memory_t &m, move_t move) {
+    if (m.pv_length[1] < 1) return;
+    m.pv[0][0] = move;
+    for (int i = 1; i < m.pv_length[1]; i++) m.pv[0][i] = m.pv[1][i];
+    m.pv_length[0] = std::max(1, m.pv_length[1]);
+    m.pv_qdepth[0] = m.pv_qdepth[1];
+    m.pv_from_hash[0] = m.pv_from_hash[1];
+}
+
+// Extends the root line with exact table moves while the positions are new.
+void walk_line(game_t &game) {
+    static uint8_t seen[65536];
+    search_memory_t &m = *game.search;
+    std::memcpy(seen, game.repetition_count.data(), sizeof seen);
+    uint64_t key = game.board.position_hash;
+    for (int i = 0; i < m.pv_length[0]; i++) {
+        key = key_after(key, m.pv[0][i]);
+        seen[key & 0xFFFF]++;
+    }
+    while (m.pv_length[0] < MAX_PLY && seen[key & 0xFFFF] <= 1) {
+        tt_entry_t *e = tt_probe(game.transposition_table, key);
+        if (!e || e->bound != BOUND_EXACT || e->move == 0) break;
+        m.pv[0][m.pv_length[0]++] = e->move;
+        key = key_after(key, e->move);
+        seen[key & 0xFFFF]++;
+    }
+}
+
+// Stores the root line so that the next search tries it first. Scores are the root's value seen
+// from each position's side to move, mate distances counted from there.
+void store_line(game_t &game, int E) {
+    if (E == 0) return;
+    search_memory_t &m = *game.search;
+    uint64_t key = game.board.position_hash;
+    const int length = m.pv_length[0];
+    for (int j = 0; j < length; j++) {
+        const move_t mv = m.pv[0][j];
+        if (!tt_probe(game.transposition_table, key) && !is_capture(mv)) {
+            int s = E;
+            if (s > 15000) s = std::min(16000, s + j);
+            else if (s < -15000) s = std::max(-16000, s - j);
+            tt_store(game.transposition_table, key, length - j, j % 2 ? -s : s, BOUND_EXACT, mv);
+        }
+        key = key_after(key, mv);
+    }
+}
+
+void print_thinking(const iteration_t &it, int E) {
+    printer_t out = it.game->thinking_out;
+    if (!out) return;
+    const search_memory_t &m = *it.game->search;
+    const uint64_t centiseconds = static_cast<uint64_t>(clock_now_us() - it.t0) / 10000;
+    out("% 3d % 3d %5" PRIu64 " %9" PRIu64 " ", it.printed_depth, E, centiseconds, search_stats.moves_searched);
+    print_line(out, m, false);
+    out("\n");
+}
+
+void print_summary(const iteration_t &it, int E, double branching, double ebr) {
+    printer_t out = it.game->verbose_out;
+    if (!out) return;
+    const search_memory_t &m = *it.game->search;
+    out("[%2d] %+7.2f % 7.2f %8d (<BR>=%5.2f, EBR=%5.2f) %2d /%2d ", it.printed_depth, E * 0.01,
+        seconds_since(it.t0), static_cast<int>(search_stats.nodes_visited), branching, ebr, m.pv_length[0],
+        m.pv_qdepth[0]);
+    print_line(out, m, true);
+    if (m.pv_from_hash[0]) out("<H>");
+    out("\n");
+}
+
+void print_statistics(const game_t &game, int64_t t0) {
+    printer_t out = game.verbose_out;
+    if (!out) return;
+    const search_stats_t &s = search_stats;
+    const double total = static_cast<double>(s.nodes_visited + s.tt_hits);
+    const double micros = std::max<double>(1.0, static_cast<double>(clock_now_us() - t0));
+    out("%" PRIu64 " nodes visited (%d [%.2f%%] in transposition table), %g nodes/s\n%d branches pruned\n%" PRIu64
+        " moves searched (average branching ratio %.2f)\n",
+        s.nodes_visited, static_cast<int>(s.tt_hits), total > 0 ? 100.0 * s.tt_hits / total : 0.0,
+        total * 1e6 / micros, static_cast<int>(s.branches_pruned), s.moves_searched,
+        s.nodes_visited ? static_cast<double>(s.moves_searched) / s.nodes_visited : 0.0);
+}
+
+template <class B> bool think_width(game_t &game, int depth_limit) {
+    board_t &board = game.board;
+    search_memory_t &m = *game.search;
+    const int side = board.side_to_move;
+
+    // Start.
+    abort_search = false;
+    search_stats = search_stats_t{};
+    game.root_in_check = false;
+    game.ponder_move = 0;
+    game.extra_time = 0;
+    game.clock_side = side;
+    game.clock_ply = game.history_length;
+    if (game.fifty_history[game.history_length] > 99) return false;
+    if (count_repetitions(game) > 2) return false;
+    ensure_history_room(game, 2 * MAX_PLY + 8);
+    const int64_t t0 = clock_now_us();
+    clock_start(&game);
+    tt_new_search(game.transposition_table);
+    cache_new_search(game.eval_cache);
+    m.root_board = board;
+    m.pv_length[0] = 0;
+    for (auto &per_type : m.history)
+        for (auto &per_side : per_type)
+            for (int &h : per_side) h = 100;
+
+    static root_t root;
+    root.list.count = 0;
+    generate_moves<B>(root.list, board, side);
+    const tt_entry_t *e = tt_probe(game.transposition_table, board.position_hash);
+    const move_t hash_move = e ? e->move : 0;
+    const int hash_score = e ? e->score : 0;
+    int64_t iteration_start = clock_now_us();
+
+    // Root ordering.
+    const int n = root.list.count;
+    root.legal = n;
+    for (int i = 0; i < n; i++) {
+        const move_t mv = root.list.moves[i];
+        root.index[i] = i;
+        root.nodes[i] = 0;
+        make_move<B>(game, mv);
+        if (in_check_test<B>(board, side)) {
+            unmake_move<B>(game);
+            root.score[i] = root.order_value[i] = SCORE_ILLEGAL_ROOT;
+            root.gives_check[i] = false;
+            root.legal--;
+            continue;
+        }
+        root.gives_check[i] = in_check_test<B>(board, 1 - side);
+        root.score[i] = -alpha_beta<B>(game, -16000, 16000, 0, 0);
+        unmake_move<B>(game);
+        root.order_value[i] = root.score[i];
+        if (e && mv == hash_move) {
+            root.score[i] = hash_score;
+            root.order_value[i] = hash_score + 16000;
+        } else {
+            root.order_value[i] += root_bonus(game, mv);
+        }
+    }
+    if (root.legal == 0) {
+        game.root_in_check = in_check_test<B>(board, side);
+        return false;
+    }
+    const bool root_in_check = in_check_test<B>(board, side);
+    game.check_history[game.history_length] = root_in_check;
+    sort_by_score(root.order_value, n, root.index);
+    move_t best = root.list.moves[root.index[0]];
+    int E = root.score[root.index[0]];
+    const int max_depth = root.legal == 1 ? 0 : std::min(depth_limit, MAX_ITERATIONS);
+
+    int mate_depth = -1;
+    int64_t previous_iteration_us = 0;
+    m.pv[0][0] = best;
+    m.pv_length[0] = 1;
+    for (int d = 1; d < max_depth; d++) {
+        iteration_t it{&game, t0, d + 1};
+        m.pv[0][0] = best;
+        m.pv_length[0] = 1;
+        for (int M = 0; M < root.legal; M++) {
+            const int i = root.index[M];
+            const move_t mv = root.list.moves[i];
+            const bool is_best = mv == best;
+            int lo, hi;
+            if (is_best && E <= 15000) {
+                lo = E - 50;
+                hi = E + 50;
+            } else {
+                lo = E;
+                hi = E + 1;
+            }
+            int r = 0;
+            if (!is_promotion(mv) && !is_capture(mv) && !root_in_check && !root.gives_check[i])
+                r = (M > 2 && d > 2 ? 1 : 0) + (M > 10 && d > 6 ? 1 : 0);
+            const uint64_t before = search_stats.moves_searched;
+            make_move<B>(game, mv);
+            // Aspiration loop.
+            int v = 0, step_lo = 1, step_hi = 1, passes = 0;
+            for (;;) {
+                if (hi < -15000 || hi > 15000) hi += step_hi != 1 ? 2 : 1;
+                if (lo < -15000 || lo > 15000) lo -= step_lo != 1 ? 2 : 1;
+                v = -alpha_beta<B>(game, -hi, -lo, d - r, 0);
+                if (v > 14999) v--;
+                if (v < -14999) v++;
+                if (abort_search) break;
+                if (passes <= 2 && (v < -15000 || v > 15000) && ((v <= lo && M == 0) || v > hi)) {
+                    lo = std::max(-16000, v - 2);
+                    hi = std::min(16000, v + 2);
+                    passes++;
+                    continue;
+                }
+                if (v <= lo && M == 0) {
+                    if (v > 15000) lo = v - 2;
+                    else {
+                        lo = std::max(-16000, v - step_lo);
+                        step_lo *= 100;
+                    }
+                    game.extra_time = static_cast<int>(clock_elapsed_ms(&game) / 2) + game.increment[side];
+                    r = 0;
+                    continue;
+                }
+                if (v < hi) break;
+                r = 0;
+                if (v > 15000) hi = std::min(16000, v + d);
+                else {
+                    hi = std::min(16000, v + step_hi);
+                    step_hi *= 100;
+                }
+            }
+            unmake_move<B>(game);
+            if (abort_search) break;
+            root.score[i] = v;
+            root.nodes[i] = search_stats.moves_searched - before;
+            if (M == 0 && v < E - 50 && d > 1) {
+                const int length = m.pv_length[0], qdepth = m.pv_qdepth[0];
+                take_root_line(m, mv);
+                print_diagnostic(it, "---", E, v, length, qdepth);
+            }
+            if (M > 0 && v <= E) continue;
+            const int length = m.pv_length[0], qdepth = m.pv_qdepth[0];
+            best = mv;
+            take_root_line(m, mv);
+            if (d > 1 && v > E + 50) print_diagnostic(it, "!!!", E, v, length, qdepth);
+            else if (d > 1 && M > 0) print_diagnostic(it, "   ", E, v, length, qdepth);
+            E = v;
+        }
+        walk_line(game);
+        store_line(game, E);
+        print_thinking(it, E);
+        const int64_t now = clock_now_us();
+        const int64_t took = now - iteration_start;
+        const double ebr = previous_iteration_us > 0 ? static_cast<double>(took) / previous_iteration_us : 0.0;
+        previous_iteration_us = took;
+        iteration_start = now;
+        print_summary(it, E,
+                      search_stats.nodes_visited
+                          ? static_cast<double>(search_stats.moves_searched) / search_stats.nodes_visited
+                          : 0.0,
+                      ebr);
+        // Next iteration: the most laborious moves first, the best move in front.
+        std::stable_sort(root.index, root.index + root.legal, [&](int a, int b) {
+            const bool a_best = root.list.moves[a] == best, b_best = root.list.moves[b] == best;
+            if (a_best != b_best) return a_best;
+            return root.nodes[a] > root.nodes[b];
+        });
+        if (E > 14999 || E < -14999) {
+            const int plies = 16000 - std::abs(E);
+            if (mate_depth < 0 || plies < mate_depth) mate_depth = plies;
+            if (game.verbose_out) game.verbose_out("Mate in %d (%d ply)\n", plies / 2 + 1, plies);
+            if (d >= mate_depth || m.pv_length[0] == mate_depth) break;
+        }
+        if (abort_search) break;
+        if (game.input_fn && game.input_fn(&game)) break;
+        if (clock_elapsed_ms(&game) > time_allotment(&game) / 2) break;
+    }
+
+    if (game.verbose_out) {
+        char buffer[MOVE_TEXT_SIZE];
+        game.verbose_out(" --> %s %.2f\n", move_to_text(best, buffer), E * 0.01);
+        game.verbose_out("     ");
+        game.verbose_out("\n");
+        print_statistics(game, t0);
+    }
+    if (!game.analysing) make_move<B>(game, best);
+    if (!game.pondering && m.pv_length[0] > 1 && m.pv[0][0] == best) game.ponder_move = m.pv[0][1];
+    return true;
+}
+
+// True when move is a legal move of the side to move.
+template <class B> bool is_legal_move(game_t &game, move_t move) {
+    move_list_t list;
+    game.board.in_check = false;
+    generate_moves<B>(list, game.board, game.board.side_to_move);
+    for (int i = 0; i < list.count; i++) {
+        if (list.moves[i] != move) continue;
+        const int side = game.board.side_to_move;
+        make_move<B>(game, move);
+        const bool legal = !in_check_test<B>(game.board, side);
+        unmake_move<B>(game);
+        return legal;
+    }
+    return false;
+}
+
+} // namespace
+
+bool think(game_t *game, int depth_limit) {
+    return game->board.wide ? think_width<u128>(*game, depth_limit) : think_width<uint64_t>(*game, depth_limit);
+}
+
+void ponder(game_t *game) {
+    const uint64_t node_limit = game->node_limit;
+    const move_t expected = game->ponder_move;
+    const time_check_fn_t time_check = game->time_check_fn;
+    const input_fn_t input = game->input_fn;
+    // The expected reply comes from the table's line: play it only when it is legal here.
+    const bool legal = game->board.wide ? is_legal_move<u128>(*game, expected) : is_legal_move<uint64_t>(*game, expected);
+    if (!legal) {
+        game->ponder_move = 0;
+        return;
+    }
+    game->node_limit = 0;
+    game->pondering = true;
+    ensure_history_room(*game, 2 * MAX_PLY + 8);
+    make_move(*game, expected);
+    game->input_fn = [](game_t *) { return input_probe(); };
+    use_input_check(game);
+    if (think(game, MAX_ITERATIONS)) unmake_move(*game);
+    game->input_fn = input;
+    game->time_check_fn = time_check;
+    unmake_move(*game);
+    game->pondering = false;
+    game->ponder_move = expected;
+    game->node_limit = node_limit;
+    if (!input_probe()) game->ponder_move = 0;
+}
+
+void analyse(game_t *game) {
+    const uint64_t node_limit = game->node_limit;
+    const time_check_fn_t time_check = game->time_check_fn;
+    const input_fn_t input = game->input_fn;
+    game->pondering = true;
+    game->node_limit = 0;
+    use_input_check(game);
+    while (game->analysing) {
+        think(game, MAX_ITERATIONS);
+        if (game->input_fn) game->input_fn(game);
+    }
+    game->input_fn = input;
+    game->time_check_fn = time_check;
+    game->pondering = false;
+    game->ponder_move = 0;
+    game->node_limit = node_limit;
+}
