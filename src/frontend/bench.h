@@ -1,0 +1,6 @@
+// The benchmark: a fixed-depth search over a fixed list of positions of many variants. Its node
+// count is the search's functional signature: a change that should not alter the search keeps it.
+#pragma once
+
+// Runs the benchmark at the given depth (iterations), prints per position and in total; returns 0.
+int run_bench(int depth);
