@@ -265,3 +265,33 @@ TEST(Attacks, AttackAndQuietMaps) {
 }
 
 } // namespace
+
+namespace {
+
+// One-way and unmasked two-stage leapers reach squares that no single leaper table shows; the
+// check test must still find them as attackers once the variant's super mask is complete.
+TEST(Attacks, OneWayAndTwoStageLeapersGiveCheck) {
+    struct {
+        const char *movement;
+        const char *attacker, *king;
+    } cases[] = {
+        {"aleap (1,2)", "a1", "b3"},
+        {"leap ((0,1)+(1,1))", "d4", "e6"},
+    };
+    for (const auto &c : cases) {
+        game_ptr owner = fresh_board(8, 8);
+        game_t *g = owner.get();
+        const move_flags_t king = parse_movement("leap (0,1)|(1,1)"), piece = parse_movement(c.movement);
+        add_piece(g, king, king, PF_ROYAL, 0, "", "King", "K,k", "K");
+        add_piece(g, piece, piece, 0, 0, "", "Odd", "O,o", "O");
+        sort_pieces_by_value(g);
+        build_super_mask(g->pieces);
+        place_piece(g->board, 0, BLACK, sq(c.king));
+        place_piece(g->board, 0, WHITE, sq("h1"));
+        place_piece(g->board, 1, WHITE, sq(c.attacker));
+        EXPECT_TRUE(in_check_test(g->board, BLACK)) << c.movement;
+        EXPECT_FALSE(in_check_test(g->board, WHITE)) << c.movement;
+    }
+}
+
+} // namespace
