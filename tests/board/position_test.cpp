@@ -22,8 +22,15 @@ void *operator new(std::size_t size) {
     if (void *p = std::malloc(size ? size : 1)) return p;
     std::abort();
 }
+// The nothrow form too (std::stable_sort takes its buffer with it): memory from the sanitizer's own
+// operator new must never reach the std::free above.
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
+    allocation_count++;
+    return std::malloc(size ? size : 1);
+}
 void operator delete(void *p) noexcept { std::free(p); }
 void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+void operator delete(void *p, const std::nothrow_t &) noexcept { std::free(p); }
 
 namespace {
 
