@@ -155,7 +155,8 @@ void rename_squares_for_interface() {
 }
 
 // Builds and prepares a game of the current variant; false (and no game) when it cannot be built.
-bool create_current_game() {
+// "new" and "variant" announce the start position with a "setup" line; "setboard" brings its own.
+bool create_current_game(bool announce = true) {
     release_game();
     frontend.game = frontend.current_variant ? frontend.current_variant() : nullptr;
     if (!frontend.game) {
@@ -166,7 +167,7 @@ bool create_current_game() {
     game_t *game = frontend.game;
     apply_clock(game);
     game->moves_to_go = game->moves_per_control;
-    if (!game->xboard_pieces.empty() && !game->start_fen.empty())
+    if (announce && !game->xboard_pieces.empty() && !game->start_fen.empty())
         protocol_printf("setup %s %s\n", game->xboard_pieces.c_str(), game->start_fen.c_str());
     rename_squares_for_interface();
     return true;
@@ -263,7 +264,7 @@ after_t on_remove(const char *) { return after_t::engine_turn; }
 
 after_t on_setboard(const char *text) {
     const char *space = std::strchr(text, ' ');
-    if (!frontend.game && !create_current_game()) return after_t::next_line;
+    if (!frontend.game && !create_current_game(false)) return after_t::next_line;
     if (space) {
         while (*space == ' ') space++;
         read_fen(frontend.game, space);
