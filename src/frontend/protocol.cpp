@@ -11,6 +11,7 @@
 #include <string>
 
 #include "board/zobrist.h"
+#include "eval/evaluate.h"
 #include "frontend/board_display.h"
 #include "frontend/engine_turn.h"
 #include "frontend/fen.h"
@@ -407,6 +408,23 @@ after_t on_board(const char *) {
     return after_t::engine_turn;
 }
 
+// Developer command: the full static evaluation and its parts, each from White's view.
+after_t on_eval(const char *) {
+    if (!frontend.game) return after_t::next_line;
+    eval_parts_t parts;
+    evaluate_parts(frontend.game, parts);
+    const struct {
+        const char *name;
+        int value;
+    } lines[] = {{"Material", parts.material}, {"Development", parts.development},
+                 {"Pawns", parts.pawns},       {"Mobility", parts.mobility},
+                 {"Lines", parts.lines},       {"King placement", parts.king_placement},
+                 {"Safety", parts.safety},     {"Threats", parts.threats}};
+    for (const auto &line : lines) protocol_printf("%s: %d\n", line.name, line.value);
+    protocol_printf("Evaluation: %d\n", parts.total);
+    return after_t::engine_turn;
+}
+
 after_t on_move(const char *text) {
     if (!*text) return after_t::engine_turn;
     if (!frontend.game) {
@@ -453,6 +471,7 @@ const row_t command_rows[] = {
     {test_t::contains, "level", nullptr, on_level},
     {test_t::equals, "quit", nullptr, on_quit},
     {test_t::equals, "board", nullptr, on_board},
+    {test_t::equals, "eval", nullptr, on_eval},
 };
 
 bool row_matches(const row_t &row, const char *text) {
