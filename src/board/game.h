@@ -137,10 +137,12 @@ struct game_t {
     bb_slot_t pawn_span[2][MAX_SQUARES] = {};
     bb_slot_t pawn_stop_mask[2][MAX_SQUARES] = {};
 
-    // Search tables, owned by the game and released with it.
+    // Search tables, owned by the game: whoever creates them installs release_tables, which
+    // free_game calls, so that the board layer needs to know nothing of their types.
     hash_table_t *transposition_table = nullptr;
     eval_cache_t *eval_cache = nullptr;
     search_memory_t *search = nullptr;
+    void (*release_tables)(game_t *game) = nullptr;
 
     // Clock and limits (milliseconds). The increment is kept in milliseconds so that fractional
     // increments ("level 40 5 0.5") are exact.

@@ -25,4 +25,5 @@ struct square_tables_t {
 };
 
 extern square_tables_t square_tables;
+// King-safety score for 0..64 attack units, a logistic curve starting at 0.
 extern int king_safety_curve[65];

@@ -10,14 +10,19 @@
 
 #include "board/position.h"
 #include "board/zobrist.h"
+#include "eval/eval_cache.h"
 #include "frontend/printers.h"
 #include "pieces/builder.h"
+#include "search/search_memory.h"
+#include "search/tt.h"
 
 namespace {
 
 // Type and colour named by a letter: the first type whose symbol holds it; White when the letter
 // leads the symbol text. False when no type has the letter.
 bool piece_of_letter(const piece_table_t &pieces, char letter, int &type, int &side) {
+    // The comma separates the two letters of a symbol; it names no piece.
+    if (letter == ',' || letter == '\0') return false;
     for (int t = 0; t < pieces.piece_count; t++) {
         const std::string &symbol = pieces.piece_symbol[t];
         if (symbol.find(letter) == std::string::npos) continue;
@@ -88,10 +93,12 @@ bool read_placement(reader_t &r, const char *&p) {
             file = 0;
         } else if (std::isdigit(static_cast<unsigned char>(c))) {
             file += (c == '1' && std::isdigit(static_cast<unsigned char>(p[1]))) ? 10 : c - '0';
+            file = std::min(file, MAX_FILES + 1); // already past the board; keeps long digit runs bounded
         } else {
             int type, side;
             if (!piece_of_letter(r.game->pieces, c, type, side)) {
-                if (r.game->error_out) r.game->error_out("Error: unknown piece type '%c' (bad FEN %s)\n", c, r.text);
+                if (r.game->error_out)
+                    r.game->error_out("Error: unknown piece type '%c' (bad FEN %s)\n", c, r.text);
                 return false;
             }
             if (file >= files) return fail(r, "rank longer than the board");
@@ -129,8 +136,10 @@ void read_castling(reader_t &r, const char *&p) {
     for (; *p && !is_space(*p); p++) {
         char c = *p;
         int wing = -1, colour = std::isupper(static_cast<unsigned char>(c)) ? WHITE : BLACK;
-        if (c == 'K' || c == 'k') wing = 1;
-        else if (c == 'Q' || c == 'q') wing = 0;
+        if (c == 'K' || c == 'k')
+            wing = 1;
+        else if (c == 'Q' || c == 'q')
+            wing = 0;
         if (wing >= 0) {
             if (!b.wide) {
                 const u128 narrow[2] = {0x11, 0x90};
@@ -145,7 +154,8 @@ void read_castling(reader_t &r, const char *&p) {
         int king = first_royal(b, colour);
         if (file >= F || king < 0) continue;
         int rook = make_square(file, colour == WHITE ? 0 : R - 1);
-        if (rook == king) continue;
+        // Castling moves the king along its own rank: a king elsewhere gets no castling.
+        if (rook == king || square_rank(king) != square_rank(rook)) continue;
         int king_to = geometry.castle_king_to[colour + (king < rook ? 2 : 0)];
         define_castling(colour, king, king_to, rook);
         marks |= geometry.square_bb[king] | geometry.square_bb[rook];
@@ -187,6 +197,8 @@ bool read_en_passant(reader_t &r, const char *&p) {
 
 void read_fen(game_t *game, const char *text) {
     if (!game || !text) return;
+    if (game->fifty_history.empty() || game->repetition_count.size() != 65536)
+        prepare_history(*game, HISTORY_CAPACITY);
     reader_t r{game, text, game->board, 0};
     clear_board(r.board);
     const castling_backup_t castling = save_castling();
@@ -222,10 +234,28 @@ void read_fen(game_t *game, const char *text) {
     game->repetition_count[game->board.position_hash & 0xFFFF] = 1;
 }
 
+namespace {
+
+void release_search_tables(game_t *game) {
+    tt_destroy(game->transposition_table);
+    cache_destroy(game->eval_cache);
+    search_memory_destroy(game->search);
+    game->transposition_table = nullptr;
+    game->eval_cache = nullptr;
+    game->search = nullptr;
+}
+
+} // namespace
+
 void new_game(game_t *game) {
     prepare_history(*game, HISTORY_CAPACITY);
     clear_board(game->board);
     if (!game->start_fen.empty()) read_fen(game, game->start_fen.c_str());
+    release_search_tables(game);
+    game->transposition_table = tt_create(TT_DEFAULT_ENTRIES);
+    game->eval_cache = cache_create(EVAL_CACHE_DEFAULT_ENTRIES);
+    game->search = search_memory_create();
+    game->release_tables = release_search_tables;
     game->analysing = game->pondering = false;
     game->ponder_move = 0;
     game->verbose_out = default_verbose_out;

@@ -6,5 +6,6 @@
 // Prepares a built game for play: history, hash tables, printers, the start position.
 void new_game(game_t *game);
 
-// Sets the position from text; a null text leaves the game untouched.
+// Sets the position from text and restarts the history. A null text leaves the game untouched; a
+// text that cannot be read is reported through error_out and leaves the position as it was.
 void read_fen(game_t *game, const char *text);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "board/zobrist.h"
+#include "eval/evaluate.h"
 #include "frontend/board_display.h"
 #include "frontend/engine_turn.h"
 #include "frontend/fen.h"
@@ -155,7 +156,8 @@ void rename_squares_for_interface() {
 }
 
 // Builds and prepares a game of the current variant; false (and no game) when it cannot be built.
-bool create_current_game() {
+// "new" and "variant" announce the start position with a "setup" line; "setboard" brings its own.
+bool create_current_game(bool announce = true) {
     release_game();
     frontend.game = frontend.current_variant ? frontend.current_variant() : nullptr;
     if (!frontend.game) {
@@ -166,7 +168,7 @@ bool create_current_game() {
     game_t *game = frontend.game;
     apply_clock(game);
     game->moves_to_go = game->moves_per_control;
-    if (!game->xboard_pieces.empty() && !game->start_fen.empty())
+    if (announce && !game->xboard_pieces.empty() && !game->start_fen.empty())
         protocol_printf("setup %s %s\n", game->xboard_pieces.c_str(), game->start_fen.c_str());
     rename_squares_for_interface();
     return true;
@@ -264,7 +266,7 @@ after_t on_remove(const char *) { return after_t::engine_turn; }
 
 after_t on_setboard(const char *text) {
     const char *space = std::strchr(text, ' ');
-    if (!frontend.game && !create_current_game()) return after_t::next_line;
+    if (!frontend.game && !create_current_game(false)) return after_t::next_line;
     if (space) {
         while (*space == ' ') space++;
         read_fen(frontend.game, space);
@@ -408,6 +410,23 @@ after_t on_board(const char *) {
     return after_t::engine_turn;
 }
 
+// Developer command: the full static evaluation and its parts, each from White's view.
+after_t on_eval(const char *) {
+    if (!frontend.game) return after_t::next_line;
+    eval_parts_t parts;
+    evaluate_parts(frontend.game, parts);
+    const struct {
+        const char *name;
+        int value;
+    } lines[] = {{"Material", parts.material}, {"Development", parts.development},
+                 {"Pawns", parts.pawns},       {"Mobility", parts.mobility},
+                 {"Lines", parts.lines},       {"King placement", parts.king_placement},
+                 {"Safety", parts.safety},     {"Threats", parts.threats}};
+    for (const auto &line : lines) protocol_printf("%s: %d\n", line.name, line.value);
+    protocol_printf("Evaluation: %d\n", parts.total);
+    return after_t::engine_turn;
+}
+
 after_t on_move(const char *text) {
     if (!*text) return after_t::engine_turn;
     if (!frontend.game) {
@@ -454,6 +473,7 @@ const row_t command_rows[] = {
     {test_t::contains, "level", nullptr, on_level},
     {test_t::equals, "quit", nullptr, on_quit},
     {test_t::equals, "board", nullptr, on_board},
+    {test_t::equals, "eval", nullptr, on_eval},
 };
 
 bool row_matches(const row_t &row, const char *text) {

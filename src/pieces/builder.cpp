@@ -40,7 +40,11 @@ game_t *create_game() {
 }
 
 // TODO: release transposition_table, eval_cache and search once their owners provide the calls.
-void free_game(game_t *game) { delete game; }
+void free_game(game_t *game) {
+    if (!game) return;
+    if (game->release_tables) game->release_tables(game);
+    delete game;
+}
 
 bool set_board_size(game_t *game, int files, int ranks) {
     if (files < 1 || ranks < 1 || files > MAX_FILES || ranks > MAX_RANKS || files * ranks > MAX_SQUARES)

@@ -88,6 +88,35 @@ void build_super_mask() {
         fill_super_mask<uint64_t>();
 }
 
+namespace {
+
+// Adds every square a piece's leap part reaches from s, for either colour, to super_mask[s] and
+// s to the mask of every such square: one-way and unmasked two-stage leaps reach squares that
+// no single leaper's table shows, and the check test looks for attackers through these masks.
+template <class B> void add_leap_reach(const piece_table_t &pieces) {
+    const int squares = geometry.board_files * geometry.board_ranks;
+    for (int t = 0; t < pieces.piece_count; t++)
+        for (move_flags_t flags : {pieces.move_flags[t], pieces.capture_flags[t], pieces.special_flags[t]}) {
+            if (!(flags & MF_LEAPER) || flags == MOVE_FLAGS_FAILED) continue;
+            for (int s = 0; s < squares; s++)
+                for (int side = WHITE; side <= BLACK; side++) {
+                    const B reach = leaper_attacks<B>(flags, s, B(0), side) & board_mask<B>();
+                    move_tables.super_mask[s] |= bb_slot(reach);
+                    bb_for_each(reach, [&](int q) { move_tables.super_mask[q] |= bb_slot(bb_square<B>(s)); });
+                }
+        }
+}
+
+} // namespace
+
+void build_super_mask(const piece_table_t &pieces) {
+    build_super_mask();
+    if (geometry.wide)
+        add_leap_reach<u128>(pieces);
+    else
+        add_leap_reach<uint64_t>(pieces);
+}
+
 // Case order as in the descriptor: a masked leap gets a narrower mask, a two-stage leap without
 // mask gets the zone as its mask, a plain leap a narrower copy of its table (both colours).
 move_flags_t restrict_leaper_flags(move_flags_t flags, bb_slot_t zone) {

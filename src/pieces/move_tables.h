@@ -102,6 +102,10 @@ size_t wide_line_table_bytes();
 void reset_super_mask();
 // Fills super_mask for the current variant; the last step of building a variant.
 void build_super_mask();
+// As above, and completed with the reach of the variant's pieces in both directions, so that
+// one-way and two-stage leapers are found as attackers. Variants are finalised with this one.
+struct piece_table_t;
+void build_super_mask(const piece_table_t &pieces);
 // A copy of the descriptor's leap part whose destinations all lie in zone, made as a new leaper.
 // MOVE_FLAGS_FAILED when the leaper table is full; flags unchanged when it has no leap part.
 [[nodiscard]] move_flags_t restrict_leaper_flags(move_flags_t flags, bb_slot_t zone);

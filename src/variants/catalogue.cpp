@@ -1,20 +1,282 @@
-// Placeholder constructors until the catalogue is written.
+// The built-in variants of the orthodox family: normal chess and the variants that keep its
+// pieces and add or exchange a few (8x8, 10x8 and 10x10 boards).
 #include "variants/catalogue.h"
 
-game_t *variant_normal() { return nullptr; }
-game_t *variant_berolina() { return nullptr; }
-game_t *variant_pocket_knight() { return nullptr; }
-game_t *variant_xiangqi() { return nullptr; }
-game_t *variant_amazon() { return nullptr; }
-game_t *variant_capablanca() { return nullptr; }
-game_t *variant_gothic() { return nullptr; }
-game_t *variant_janus() { return nullptr; }
-game_t *variant_grand() { return nullptr; }
-game_t *variant_indian_grand() { return nullptr; }
-game_t *variant_shatranj() { return nullptr; }
-game_t *variant_makruk() { return nullptr; }
-game_t *variant_burmese() { return nullptr; }
-game_t *variant_spartan() { return nullptr; }
-game_t *variant_maharaja() { return nullptr; }
-game_t *variant_knightmate() { return nullptr; }
-game_t *variant_courier() { return nullptr; }
+#include "eval/piece_analysis.h"
+#include "pieces/builder.h"
+#include "variants/catalogue_support.h"
+
+using namespace catalogue;
+
+namespace {
+
+constexpr uint8_t EP_PAWN = PF_SET_EP | PF_TAKE_EP;
+
+void castle_like_normal_chess() {
+    define_castling(WHITE, 4, 6, 7);
+    define_castling(WHITE, 4, 2, 0);
+    define_castling(BLACK, 60, 62, 63);
+    define_castling(BLACK, 60, 58, 56);
+}
+
+} // namespace
+
+game_t *variant_normal() {
+    build_t b = begin(8, 8);
+    add_knight(b);
+    add_bishop(b);
+    add_rook(b);
+    add_queen(b);
+    add_king(b, PF_ROYAL | PF_CASTLE);
+    add_pawns(b, EP_PAWN, "QRBN");
+    add_double_steps(b);
+    set_values(b, {{"Q", 950}, {"R", 500}, {"B", 325}, {"N", 320}, {"P", 100}, {"p", 100}});
+    castle_like_normal_chess();
+    game_t *g = finalise(b);
+    if (!g) return nullptr;
+    g->start_fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+    g->variant_name = "Chess";
+    return g;
+}
+
+game_t *variant_berolina() {
+    build_t b = begin(8, 8);
+    add_knight(b);
+    add_bishop(b);
+    add_rook(b);
+    add_queen(b);
+    add_king(b, PF_ROYAL | PF_CASTLE);
+    pawn_texts_t berolina;
+    berolina.white_move = "step NE, NW";
+    berolina.white_capture = "step N";
+    berolina.black_move = "step SE, SW";
+    berolina.black_capture = "step S";
+    add_pawns(b, EP_PAWN, "QRBN", 0, 0, nullptr, berolina);
+    set_special_move(b.game, "P", rank(2), parse(b, "step 2NE,2NW"));
+    set_special_move(b.game, "p", rank(7), parse(b, "step 2SE,2SW"));
+    set_values(b, {{"Q", 950}, {"R", 500}, {"B", 325}, {"N", 320}, {"P", 100}, {"p", 100}});
+    game_t *g = finalise(b);
+    if (!g) return nullptr;
+    g->start_fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+    g->variant_name = "Berolina chess";
+    return g;
+}
+
+game_t *variant_pocket_knight() {
+    game_t *g = variant_normal();
+    if (!g) return nullptr;
+    g->start_fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[Nn] w KQkq -";
+    g->xboard_pieces = "(PNBRQ................Kpnbrq................k) 8x8+2";
+    g->board.has_holdings = true;
+    g->variant_name = "Pocket Knight Chess";
+    return g;
+}
+
+game_t *variant_amazon() {
+    build_t b = begin(8, 8);
+    add_knight(b);
+    add_bishop(b);
+    add_rook(b);
+    const move_flags_t amazon = parse(b, "leap (2,1)", "slide (H,V,D,A)");
+    add(b, "Amazon", "A,a", "A", amazon, amazon);
+    add_king(b, PF_ROYAL | PF_CASTLE);
+    add_pawns(b, EP_PAWN, "ARBN");
+    add_double_steps(b);
+    set_values(b, {{"A", 1200}, {"R", 500}, {"B", 325}, {"N", 320}, {"P", 100}, {"p", 100}});
+    game_t *g = finalise(b);
+    if (!g) return nullptr;
+    g->start_fen = "rnbakbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBAKBNR w KQkq -";
+    g->xboard_pieces = "(PNBR..............A..Kpnbr..............a..k)";
+    g->variant_name = "Amazon chess";
+    return g;
+}
+
+game_t *variant_capablanca() {
+    build_t b = begin(10, 8);
+    add_knight(b);
+    add_bishop(b);
+    add_rook(b);
+    add_queen(b);
+    const move_flags_t archbishop = parse(b, "slide (D,A)", "leap (2,1)");
+    add(b, "Archbishop", "A,a", "A", archbishop, archbishop);
+    const move_flags_t chancellor = parse(b, "slide (H,V)", "leap (2,1)");
+    add(b, "Chancellor", "C,c", "C", chancellor, chancellor);
+    add_king(b, PF_ROYAL | PF_CASTLE);
+    add_pawns(b, EP_PAWN, "QACRBN");
+    add_double_steps(b);
+    set_values(
+        b, {{"Q", 950}, {"C", 875}, {"A", 825}, {"R", 475}, {"B", 350}, {"N", 275}, {"P", 100}, {"p", 100}});
+    // The king stands on f1 and lands on c1 or i1.
+    write_castling({'c', "af", "cdef", "bcde"}, {'i', "fj", "fghi", "ghi"});
+    game_t *g = finalise(b);
+    if (!g) return nullptr;
+    g->start_fen = "rnabqkbcnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNABQKBCNR w KQkq -";
+    g->variant_name = "Capablanca chess";
+    return g;
+}
+
+game_t *variant_gothic() {
+    game_t *g = variant_capablanca();
+    if (!g) return nullptr;
+    g->start_fen = "rnbqckabnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNBQCKABNR w KQkq -";
+    g->variant_name = "Capablanca chess (Gothic)";
+    return g;
+}
+
+game_t *variant_janus() {
+    build_t b = begin(10, 8);
+    add_knight(b);
+    add_bishop(b);
+    add_rook(b);
+    add_queen(b);
+    const move_flags_t janus = parse(b, "slide (D,A)", "leap (2,1)");
+    add(b, "Janus", "J,j", "J", janus, janus);
+    add_king(b, PF_ROYAL | PF_CASTLE);
+    add_pawns(b, EP_PAWN, "QJRBN");
+    add_double_steps(b);
+    set_values(b, {{"Q", 950}, {"J", 850}, {"R", 475}, {"B", 350}, {"N", 300}, {"P", 100}, {"p", 100}});
+    // The king stands on e1 and lands on b1 or i1; the long castling is the one towards the j-file.
+    write_castling({'b', "ae", "cde", "bcd"}, {'i', "ej", "efghi", "fghi"});
+    geometry.castle_short_text = "O-O-O";
+    geometry.castle_long_text = "O-O";
+    game_t *g = finalise(b);
+    if (!g) return nullptr;
+    g->start_fen = "rjnbkqbnjr/pppppppppp/10/10/10/10/PPPPPPPPPP/RJNBKQBNJR w KQkq -";
+    g->variant_name = "Janus chess";
+    return g;
+}
+
+namespace {
+
+// Cardinal and marshal of the 10x10 variants.
+void add_cardinal_and_marshal(build_t &b) {
+    const move_flags_t cardinal = parse(b, "slide (D,A)", "leap (2,1)");
+    add(b, "Cardinal", "C,c", "C", cardinal, cardinal);
+    const move_flags_t marshal = parse(b, "slide (H,V)", "leap (2,1)");
+    add(b, "Marshal", "M,m", "M", marshal, marshal);
+}
+
+} // namespace
+
+game_t *variant_grand() {
+    build_t b = begin(10, 10);
+    add_knight(b);
+    add_bishop(b);
+    add_rook(b);
+    add_queen(b);
+    add_cardinal_and_marshal(b);
+    add_king(b, PF_ROYAL | PF_CASTLE);
+    add_pawns(b, EP_PAWN, "QMCRBN", ranks(8, 10), ranks(1, 3));
+    add_double_steps(b, 3, 8);
+    for (int side : {WHITE, BLACK}) {
+        for (const char *single : {"Q", "M", "C"}) set_piece_limit(b.game, side, single, 1);
+        for (const char *pair : {"R", "N", "B"}) set_piece_limit(b.game, side, pair, 2);
+    }
+    set_values(
+        b, {{"Q", 950}, {"M", 875}, {"C", 825}, {"R", 475}, {"B", 350}, {"N", 275}, {"P", 100}, {"p", 100}});
+    game_t *g = finalise(b);
+    if (!g) return nullptr;
+    g->start_fen = "r8r/1nbqkmcbn1/pppppppppp/10/10/10/10/PPPPPPPPPP/1NBQKMCBN1/R8R w - -";
+    g->xboard_pieces = "(PNBRQ..C........M....Kpnbrq..c........m....k)";
+    g->variant_name = "Grand chess";
+    return g;
+}
+
+game_t *variant_indian_grand() {
+    build_t b = begin(10, 10);
+    add_knight(b);
+    add_bishop(b);
+    add_rook(b);
+    add_queen(b);
+    const move_flags_t amazon = parse(b, "slide (H,V,D,A)", "leap (2,1)");
+    add(b, "Amazon", "A,a", "A", amazon, amazon);
+    add_cardinal_and_marshal(b);
+    add_king(b, PF_ROYAL | PF_CASTLE);
+    add_pawns(b, 0, "Q", ranks(8, 10), ranks(1, 3));
+    set_values(b, {{"A", 1150},
+                   {"Q", 950},
+                   {"M", 875},
+                   {"C", 825},
+                   {"R", 475},
+                   {"B", 350},
+                   {"N", 275},
+                   {"P", 100},
+                   {"p", 100}});
+    game_t *g = finalise(b);
+    if (!g) return nullptr;
+    g->start_fen = "rnbqkacbnr/ppppmmpppp/4pp4/10/10/10/10/4PP4/PPPPMMPPPP/RNBCAKQBNR w - -";
+    g->xboard_pieces = "(PNBRQ..C........M.A..Kpnbrq..c........m.a..k)";
+    g->variant_name = "Indian Grand chess";
+    return g;
+}
+
+game_t *variant_spartan() {
+    build_t b = begin(8, 8);
+    add_knight(b);
+    add_bishop(b);
+    add_rook(b);
+    add_queen(b);
+    add_king(b, PF_ROYAL | PF_CASTLE);
+    const move_flags_t pawn_move = parse(b, "step N");
+    add(b, "Pawn", "P", " ", pawn_move, parse(b, "step NE, NW"), 0, rank(8), "QRBN");
+    set_values(b, {{"Q", 975}, {"R", 500}, {"B", 325}, {"N", 320}, {"P", 100}});
+
+    const move_flags_t general = parse(b, "slide (H,V)", "leap (1,1)");
+    add(b, "General", "G,g", "G", general, general);
+    const move_flags_t warlord = parse(b, "leap (2,1)", "slide (D,A)");
+    add(b, "Warlord", "W,w", "W", warlord, warlord);
+    const move_flags_t captain = parse(b, "leap (1,0)|leap (2,0)");
+    add(b, "Captain", "C,c", "C", captain, captain);
+    const move_flags_t lieutenant_move = parse(b, "leap (1,1)|(2,2)", "step W,E");
+    add(b, "Lieutenant", "L,l", "L", lieutenant_move, parse(b, "leap (1,1)|(2,2)"));
+    const move_flags_t hoplite_move = parse(b, "step SE, SW");
+    add(b, "Hoplite", ",h", " ", hoplite_move, parse(b, "step S"), 0, rank(1), "KGWCL");
+    set_values(b, {{"G", 725}, {"W", 825}, {"C", 300}, {"L", 310}, {"h", 100}, {"K", 475}});
+    set_special_move(b.game, "P", rank(2), parse(b, "step 2N"));
+    set_special_move(b.game, "h", rank(7), parse(b, "leap (2,2)"));
+    set_royal_limit(b.game, BLACK, 2); // Black may have two kings
+    game_t *g = finalise(b, [](game_t *game) { (void)set_piece_eval_terms(game, "h", 2, 0, 2); });
+    if (!g) return nullptr;
+    g->start_fen = "lgkcckwl/hhhhhhhh/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ -";
+    g->variant_name = "Spartan chess";
+    return g;
+}
+
+game_t *variant_maharaja() {
+    build_t b = begin(8, 8);
+    add_knight(b);
+    add_bishop(b);
+    add_rook(b);
+    add_queen(b);
+    const move_flags_t maharaja = parse(b, "leap (2,1)", "slide (H,V,D,A)");
+    add(b, "Maharaja", "M,m", "M", maharaja, maharaja, PF_ROYAL);
+    add_king(b, PF_ROYAL | PF_CASTLE);
+    // White has no pawns; Black's pawns must be able to promote, or a pawn reaching rank 1 would
+    // be stuck there without a move.
+    add_pawns(b, 0, "", 0, 0, "QRBN");
+    add_double_steps(b);
+    set_values(b, {{"M", 1200}, {"Q", 950}, {"R", 500}, {"B", 325}, {"N", 320}, {"P", 100}, {"p", 100}});
+    game_t *g = finalise(b);
+    if (!g) return nullptr;
+    g->start_fen = "rnbqkbnr/pppppppp/8/8/8/8/8/4M3/ w KQkq -";
+    g->xboard_pieces = "(.....................Mpnbrq................k)";
+    g->variant_name = "Maharaja and the Sepoys";
+    return g;
+}
+
+game_t *variant_knightmate() {
+    build_t b = begin(8, 8);
+    add_knight(b, PF_ROYAL | PF_CASTLE);
+    add_bishop(b);
+    add_rook(b);
+    add_queen(b);
+    add_king(b, 0); // a commoner: moves like a king but is not royal
+    add_pawns(b, EP_PAWN, "QRBK");
+    add_double_steps(b);
+    set_values(b, {{"Q", 950}, {"R", 500}, {"B", 325}, {"N", 320}, {"K", 220}, {"P", 100}, {"p", 100}});
+    game_t *g = finalise(b);
+    if (!g) return nullptr;
+    g->start_fen = "rkbqnbkr/pppppppp/8/8/8/8/PPPPPPPP/RKBQNBKR/ w KQkq -";
+    g->variant_name = "Knightmate";
+    return g;
+}

@@ -17,9 +17,19 @@ struct variant_file_state_t {
 
 extern variant_file_state_t variant_file_state;
 
+// Longest line the file may hold; longer lines are skipped.
+constexpr size_t MAX_VARIANT_FILE_LINE = 4095;
+// Zones one variant may define; further "Zone:" lines are skipped.
+constexpr size_t MAX_VARIANT_ZONES = 256;
+
 // Replaces variant_file_state.names with the names of every variant in the file at path.
 // An unreadable file leaves the list as it was.
 void scan_variant_names(const std::string &path);
+
+// Builds the first variant of the file whose name contains `name`, through the builder; none when
+// the file cannot be read, no variant matches or its board size is refused. Lines that cannot be
+// used are reported on standard error as "path:line: reason".
+game_t *build_file_variant(const char *path, const char *name);
 
 // Builds variant_file_state.names[index] from variant_file_state.path, or returns none.
 game_t *file_variant();

@@ -1,0 +1,404 @@
+// Static evaluation. Every term is driven by the per-type data of the piece analysis, so the same
+// steps serve every variant; all sums are from White's view until the final turn to the mover.
+#include "eval/evaluate.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "eval/eval_cache.h"
+#include "eval/piece_analysis.h"
+#include "pieces/movement.h"
+#include "rules/attacks.h"
+#include "search/search_memory.h"
+
+namespace {
+
+constexpr int SIDE_TO_MOVE_BONUS = 5;
+constexpr int LAZY_MARGIN = 500;
+
+// Everything the two board forms score differently. The zones of royal pieces need no entry
+// here: a 64-bit set loses what is shifted past square 63, a 128-bit set keeps it.
+template <class B> struct eval_form;
+
+template <> struct eval_form<uint64_t> {
+    static constexpr uint64_t corners = 0x8100000000000081ull; // a1, h1, a8, h8
+    static constexpr uint64_t rank_2 = 0x000000000000FF00ull, rank_7 = 0x00FF000000000000ull;
+
+    // Mobility counts the empty squares the piece could move to.
+    static int mobility(const board_t &board, uint64_t piece, int side, uint64_t) {
+        return bb_count(quiet_map(board, piece, side));
+    }
+    static int passed_bonus(int promotion_bonus, int curve) { return promotion_bonus * curve / 128; }
+    static int castle_square_pieces(const board_t &, int) { return 0; }
+    static bool has_castling_partner(uint64_t own_unmoved, int) { return own_unmoved & corners; }
+    static uint64_t next_to_last_rank(int side) { return side == WHITE ? rank_7 : rank_2; }
+};
+
+template <> struct eval_form<u128> {
+    // Mobility counts the attacked squares, occupied or not; the passed bonus ignores what the
+    // pawn promotes to.
+    static int mobility(const board_t &, u128, int, u128 attacks) { return bb_count(attacks); }
+    static int passed_bonus(int, int curve) { return curve; }
+    // Pieces still standing between king and rook hold up development.
+    static int castle_square_pieces(const board_t &board, int side) {
+        const u128 between = geometry.castle_empty[0][side] | geometry.castle_empty[1][side];
+        return bb_count(bb_load<u128>(board.colour_bb[side]) & between);
+    }
+    static bool has_castling_partner(u128 own_unmoved, int side) {
+        return (own_unmoved & geometry.castle_origin[0][side]) &&
+               (own_unmoved & geometry.castle_origin[1][side]);
+    }
+    static u128 next_to_last_rank(int side) {
+        return geometry.rank_mask[side == WHITE ? geometry.board_ranks - 2 : 1];
+    }
+};
+
+// The working record of one call; index 0 is White, 1 Black.
+template <class B> struct eval_record_t {
+    B front_row[2];
+    B king_ring[2];
+    B king_field[2];
+    int types_present[2];
+    int mating_pieces[2];
+    int pawn_count[2];
+    uint32_t pawn_files[2];
+    B attacks_by_type[2][MAX_PIECE_TYPES];
+    B piece_attacks[2];
+    B royal_attacks[2];
+    B rank_sliders[2];
+    B file_sliders[2];
+    B diagonal_sliders[2];
+    int total_attack_weight[2];
+    int zone_weight[2];
+    bool can_win[2];
+    eval_parts_t parts;
+};
+
+constexpr int sign_of(int side) { return side == WHITE ? 1 : -1; }
+
+int fifty_counter(const game_t &game) {
+    const size_t n = static_cast<size_t>(game.history_length);
+    return n < game.fifty_history.size() ? game.fifty_history[n] : 0;
+}
+
+// Past 80 reversible plies the score fades towards the draw; beyond 101 it stays at zero.
+int fifty_scale(int v, int f) {
+    if (f <= 80) return v;
+    return v * (101 - std::min(f, 101)) / 20;
+}
+
+int to_side(int v, int side) { return side == WHITE ? v + SIDE_TO_MOVE_BONUS : SIDE_TO_MOVE_BONUS - v; }
+
+int chebyshev(int a, int b) {
+    return std::max(std::abs(square_file(a) - square_file(b)), std::abs(square_rank(a) - square_rank(b)));
+}
+
+template <class B> B colour(const board_t &board, int side) { return bb_load<B>(board.colour_bb[side]); }
+
+template <class B> void mark_king_zones(const board_t &board, eval_record_t<B> &r) {
+    const int files = geometry.board_files;
+    for (int x = WHITE; x <= BLACK; x++) {
+        const B kings = colour<B>(board, x) & bb_load<B>(board.royal_bb);
+        const B row = kings | bb_step(kings, DIR_E) | bb_step(kings, DIR_W);
+        const int ahead = x == WHITE ? files : -files;
+        r.front_row[x] = bb_shift(row, ahead);
+        r.king_ring[x] = ((row | bb_shift(row, -ahead)) & ~kings) | r.front_row[x];
+        r.king_field[x] = r.king_ring[x] | bb_shift(row, 2 * ahead);
+    }
+}
+
+// The side could still castle: an unmoved royal piece and an unmoved partner for it.
+template <class B> bool castle_ready(const board_t &board, int side) {
+    const B own_unmoved = colour<B>(board, side) & bb_load<B>(board.unmoved_bb);
+    return (own_unmoved & bb_load<B>(board.royal_bb)) &&
+           eval_form<B>::has_castling_partner(own_unmoved, side);
+}
+
+template <class B> int development(const board_t &board, const board_t &root) {
+    int waiting[2];
+    for (int x = WHITE; x <= BLACK; x++)
+        waiting[x] =
+            bb_count(colour<B>(board, x) & bb_load<B>(board.unmoved_bb) & ~bb_load<B>(board.royal_bb)) +
+            eval_form<B>::castle_square_pieces(board, x);
+    int part = 4 * (waiting[BLACK] - waiting[WHITE]);
+    for (int x = WHITE; x <= BLACK; x++) {
+        if (board.castled[x]) continue;
+        const bool ready = castle_ready<B>(board, x);
+        // The right to castle was lost since the search started.
+        if (!root.castled[x] && !ready && castle_ready<B>(root, x)) part -= sign_of(x) * 15;
+        if (ready) part -= sign_of(x) * 7;
+    }
+    return part;
+}
+
+template <class B>
+void score_pawn(const game_t &game, const board_t &board, int type, int q, eval_record_t<B> &r) {
+    const piece_table_t &pt = *board.pieces;
+    const int p = type == pt.pawn_type[WHITE] ? WHITE : BLACK, o = 1 - p, s = sign_of(p);
+    const int e = square_tables.square_for_side[p][q];
+    const B span = bb_load<B>(game.pawn_span[p][q]);
+    const B enemy = pt.pawn_type[o] >= 0 ? bb_load<B>(board.piece_bb[pt.pawn_type[o]]) : B(0);
+
+    const B ahead = p == WHITE ? bb_all<B>() << q << 1 : bb_square<B>(q) - 1;
+    if (bb_load<B>(board.piece_bb[type]) & colour<B>(board, p) & span & ahead) r.parts.pawns -= s * 5;
+    const int directions = game.pawn_directions[p];
+    if ((enemy & span) && directions <= 1) return;
+    if (directions > 0) r.parts.pawns += s * (2 * square_tables.rank_table[e] / directions);
+    if (!(enemy & bb_load<B>(game.pawn_stop_mask[p][q])))
+        r.parts.pawns +=
+            s * eval_form<B>::passed_bonus(game.promotion_bonus[type], square_tables.rank_curve[e]);
+}
+
+// One attack map per piece feeds mobility, king attack, mating power, pawn bookkeeping and the
+// pawn terms.
+template <class B> void piece_pass(const game_t &game, const board_t &board, eval_record_t<B> &r) {
+    const piece_table_t &pt = *board.pieces;
+    for (int n = 0; n < pt.piece_count; n++) {
+        const B of_type = bb_load<B>(board.piece_bb[n]);
+        if (!of_type) continue;
+        const bool royal = pt.piece_flags[n] & PF_ROYAL;
+        const bool mating = !(pt.piece_flags[n] & PF_CANNOT_MATE);
+        const bool pawn = n == pt.pawn_type[WHITE] || n == pt.pawn_type[BLACK];
+        const unsigned lines = slider_lines(pt.move_flags[n]);
+        const int weight = game.king_attack_weight[n];
+        for (int x = WHITE; x <= BLACK; x++) {
+            const B mine = of_type & colour<B>(board, x);
+            if (!mine) continue;
+            const int o = 1 - x;
+            r.types_present[x]++;
+            if (lines & LINE_H) r.rank_sliders[x] |= mine;
+            if (lines & LINE_V) r.file_sliders[x] |= mine;
+            if (lines & (LINE_D | LINE_A)) r.diagonal_sliders[x] |= mine;
+            bb_for_each(mine, [&](int q) {
+                const B piece = bb_square<B>(q);
+                const B attacks = attack_map(board, piece, x);
+                const int reach = std::min(eval_form<B>::mobility(board, piece, x, attacks), 127);
+                r.parts.mobility += sign_of(x) * game.mobility_table[n][reach];
+                r.attacks_by_type[x][n] |= attacks;
+                (royal ? r.royal_attacks : r.piece_attacks)[x] |= attacks;
+                r.total_attack_weight[x] += weight;
+                if (attacks & r.king_field[o]) r.zone_weight[o] += weight;
+                r.mating_pieces[x] += mating;
+                if (n == pt.pawn_type[x]) {
+                    r.pawn_count[x]++;
+                    r.pawn_files[x] |= 1u << square_file(q);
+                }
+                if (pawn) score_pawn(game, board, n, q, r);
+            });
+        }
+    }
+}
+
+template <class B> int colour_pairs(const board_t &board) {
+    const piece_table_t &pt = *board.pieces;
+    const B light = bb_load<B>(geometry.light_squares), dark = bb_load<B>(geometry.dark_squares);
+    int part = 0;
+    for (int n = 0; n < pt.piece_count; n++) {
+        if (!(pt.piece_flags[n] & PF_PAIR_BONUS)) continue;
+        for (int x = WHITE; x <= BLACK; x++) {
+            const B mine = bb_load<B>(board.piece_bb[n]) & colour<B>(board, x);
+            if ((mine & light) && (mine & dark)) part += sign_of(x) * 30;
+        }
+    }
+    return part;
+}
+
+template <class B> int line_part(const eval_record_t<B> &r) {
+    const uint32_t open = ~(r.pawn_files[WHITE] | r.pawn_files[BLACK]);
+    int part = 0;
+    for (int x = WHITE; x <= BLACK; x++) {
+        const int s = sign_of(x);
+        int on_file[MAX_FILES] = {}, on_diagonal[32] = {}, on_anti_diagonal[32] = {};
+        bb_for_each(r.file_sliders[x], [&](int q) {
+            const int f = square_file(q);
+            if (open >> f & 1) part += s * 15;
+            if (!(r.pawn_files[x] >> f & 1)) part += s * 5;
+            if (++on_file[f] == 2) part += s * 5;
+        });
+        part += s * 15 * bb_count(r.rank_sliders[x] & eval_form<B>::next_to_last_rank(x));
+        bb_for_each(r.diagonal_sliders[x], [&](int q) {
+            if (++on_diagonal[geometry.diagonal_number[q]] == 2) part += s * 2;
+            if (++on_anti_diagonal[geometry.anti_diagonal_number[q]] == 2) part += s * 2;
+        });
+    }
+    return part;
+}
+
+// A lone royal piece: drive it to the edge (and to a corner its opponent's colour-bound pieces
+// cover) with the other royal pieces close by. White view.
+template <class B> int bare_king_score(const game_t &game, const board_t &board, const eval_record_t<B> &r) {
+    const piece_table_t &pt = *board.pieces;
+    const int weak = r.types_present[WHITE] == 1 ? WHITE : BLACK, strong = 1 - weak;
+    const B royal = bb_load<B>(board.royal_bb);
+    const int w = bb_first(royal & colour<B>(board, weak));
+    int d = 0;
+    bb_for_each(royal & ~bb_square<B>(w), [&](int k) { d -= 8 * chebyshev(k, w); });
+
+    const B light = bb_load<B>(geometry.light_squares), dark = bb_load<B>(geometry.dark_squares);
+    B q = board_mask<B>();
+    for (int n = 0; n < pt.piece_count; n++) {
+        if (!(pt.piece_flags[n] & PF_PAIR_BONUS)) continue;
+        const B theirs = bb_load<B>(board.piece_bb[n]) & colour<B>(board, strong);
+        if (theirs & light) q &= light;
+        if (theirs & dark) q &= dark;
+    }
+    if (q == (dark & board_mask<B>())) d += 10 * square_tables.diagonal_distance_table[w];
+    if (q == (light & board_mask<B>())) {
+        const int mirrored = make_square(geometry.board_files - 1 - square_file(w), square_rank(w));
+        d += 10 * square_tables.diagonal_distance_table[mirrored];
+    }
+    int g = d + square_tables.centre_distance_table[w];
+    if (strong == BLACK) g = -g;
+
+    int v = fifty_scale(r.parts.material + board.material[WHITE] - board.material[BLACK] + g,
+                        fifty_counter(game));
+    if (v > 0 && !r.can_win[WHITE]) v = g;
+    if (v < 0 && !r.can_win[BLACK]) v = g;
+    return v;
+}
+
+template <class B> void king_terms(const board_t &board, eval_record_t<B> &r) {
+    const B royal = bb_load<B>(board.royal_bb);
+    const bool middle_game = r.types_present[WHITE] > 3 && r.types_present[BLACK] > 3;
+    for (int x = WHITE; x <= BLACK; x++) {
+        const int s = sign_of(x), o = 1 - x;
+        const B kings = royal & colour<B>(board, x);
+        if (!middle_game) {
+            bb_for_each(kings,
+                        [&](int k) { r.parts.king_placement += s * 2 * square_tables.centre_table[k]; });
+            continue;
+        }
+        if (bb_count(kings) != 1) {
+            bb_for_each(kings, [&](int k) { r.parts.king_placement += s * square_tables.centre_table[k]; });
+            continue;
+        }
+        const int k = bb_first(kings);
+        r.parts.king_placement -= s * square_tables.centre_table[k];
+        const B own = colour<B>(board, x);
+        const int i = bb_count(r.front_row[x]) - bb_count(r.front_row[x] & own) +
+                      bb_count(r.king_ring[x] & (r.piece_attacks[o] | r.royal_attacks[o])) +
+                      std::min(r.zone_weight[x] / 14, 4) +
+                      bb_count(r.king_ring[x] & r.piece_attacks[o] & ~r.piece_attacks[x]) +
+                      square_tables.rank_table[square_tables.square_for_side[x][k]];
+        const int64_t weight = r.total_attack_weight[o];
+        r.parts.safety -= s * static_cast<int>(weight * weight * king_safety_curve[std::min(i, 40)] / 9216);
+    }
+}
+
+template <class B> int threat_part(const board_t &board, const eval_record_t<B> &r) {
+    const piece_table_t &pt = *board.pieces;
+    int part = 0;
+    for (int x = WHITE; x <= BLACK; x++) {
+        const int s = sign_of(x), o = 1 - x;
+        const B own = colour<B>(board, x), attacked = own & r.piece_attacks[o];
+        bb_for_each(attacked & ~r.piece_attacks[x],
+                    [&](int q) { part -= s * (pt.piece_value[board.piece_on[q]] / 8); });
+        bb_for_each(attacked & r.piece_attacks[x], [&](int q) {
+            const int v = pt.piece_value[board.piece_on[q]];
+            for (int i = 0; i < pt.piece_count; i++) {
+                const int u = pt.value_order[i];
+                if (pt.piece_value[u] < v && bb_test(r.attacks_by_type[o][u], q))
+                    part -= s * ((v - pt.piece_value[u]) >> 3);
+            }
+        });
+    }
+    return part;
+}
+
+// The parts put together, White view, before the fifty-move scaling.
+template <class B> int combine(const board_t &board, const eval_record_t<B> &r) {
+    const eval_parts_t &p = r.parts;
+    const int h = p.king_placement + board.psq_sum;
+    const int pawns = r.pawn_count[WHITE] + r.pawn_count[BLACK];
+    const int others = bb_count(colour<B>(board, WHITE)) + bb_count(colour<B>(board, BLACK)) - pawns;
+
+    int t = p.lines + p.material + p.development + p.pawns + p.safety + (h + p.mobility) / 4 + p.threats;
+    if (others < 6) t += p.material <= 0 ? 2 * others - 4 * pawns : 4 * pawns - 2 * others;
+    if (r.pawn_count[WHITE] <= 4) t -= 5 * (5 - r.pawn_count[WHITE] + (r.pawn_count[WHITE] == 0));
+    if (r.pawn_count[BLACK] <= 4) t += 5 * (5 - r.pawn_count[BLACK] + (r.pawn_count[BLACK] == 0));
+
+    const int fallback = h / 16;
+    if (t > 0 && pawns == 0 && r.types_present[BLACK] > 1 && r.mating_pieces[WHITE] <= 1) t /= 2;
+    if (t > 0 && !r.can_win[WHITE]) t = fallback;
+    if (t < 0 && pawns == 0 && r.types_present[WHITE] > 1 && r.mating_pieces[BLACK] <= 1) t /= 2;
+    if (t < 0 && !r.can_win[BLACK]) t = fallback;
+    return t;
+}
+
+const board_t &root_board_of(const game_t &game) {
+    static const board_t empty{};
+    return game.search ? game.search->root_board : empty;
+}
+
+// The whole evaluation. With a parts record it skips the cache and the lazy exit and reports every
+// part; the search passes none.
+template <class B> int evaluate_position(game_t *game, int side, int alpha, int beta, eval_parts_t *report) {
+    const board_t &board = game->board;
+    const bool shortcuts = report == nullptr;
+    const int f = fifty_counter(*game);
+
+    if (shortcuts)
+        if (const eval_cache_entry_t *hit = cache_probe(game->eval_cache, board.position_hash))
+            return to_side(fifty_scale(hit->value, f), side);
+
+    const int m = board.material[WHITE] - board.material[BLACK];
+    if (shortcuts) {
+        const int s = side == WHITE ? m : -m;
+        if ((s + LAZY_MARGIN < alpha || s - LAZY_MARGIN > beta) && bb_count(colour<B>(board, WHITE)) >= 3 &&
+            bb_count(colour<B>(board, BLACK)) >= 3)
+            return s + SIDE_TO_MOVE_BONUS;
+    }
+
+    eval_record_t<B> r{};
+    r.parts.material = m;
+    mark_king_zones(board, r);
+    r.parts.development = development<B>(board, root_board_of(*game));
+    piece_pass(*game, board, r);
+    r.parts.material += colour_pairs<B>(board);
+    r.parts.lines = line_part(r);
+    for (int x = WHITE; x <= BLACK; x++)
+        r.can_win[x] = bb_count(colour<B>(board, x)) > 2 || r.mating_pieces[x] > 1;
+
+    int result;
+    const B royal = bb_load<B>(board.royal_bb);
+    const int weak = r.types_present[WHITE] == 1 ? WHITE : BLACK;
+    if (game->loneking_score == 0 && (r.types_present[WHITE] == 1 || r.types_present[BLACK] == 1) &&
+        bb_count(royal & colour<B>(board, weak)) == 1) {
+        const int v = bare_king_score(*game, board, r);
+        r.parts.total = v;
+        result = side == WHITE ? v : -v;
+    } else {
+        king_terms(board, r);
+        r.parts.threats = threat_part(board, r);
+        const int t = combine(board, r);
+        if (shortcuts) cache_store(game->eval_cache, board.position_hash, t);
+        result = to_side(fifty_scale(t, f), side);
+        r.parts.total = side == WHITE ? result : -result;
+    }
+    if (report) *report = r.parts;
+    return result;
+}
+
+} // namespace
+
+template <class B> int16_t evaluate(game_t *game, int side, int alpha, int beta) {
+    return static_cast<int16_t>(evaluate_position<B>(game, side, alpha, beta, nullptr));
+}
+
+template int16_t evaluate<uint64_t>(game_t *, int, int, int);
+template int16_t evaluate<u128>(game_t *, int, int, int);
+
+int16_t evaluate(game_t *game, int side, int alpha, int beta) {
+    return game->board.wide ? evaluate<u128>(game, side, alpha, beta)
+                            : evaluate<uint64_t>(game, side, alpha, beta);
+}
+
+int evaluate_parts(game_t *game, eval_parts_t &parts) {
+    const int side = game->board.side_to_move;
+    if (game->board.wide)
+        evaluate_position<u128>(game, side, 0, 0, &parts);
+    else
+        evaluate_position<uint64_t>(game, side, 0, 0, &parts);
+    return parts.total;
+}

@@ -1,0 +1,34 @@
+// Static evaluation: one score for any variant and either board form, built from the per-type data
+// of the piece analysis, the position and single-square attack maps, with an evaluation cache and
+// a lazy exit on the material balance.
+#pragma once
+
+#include <cstdint>
+
+#include "board/game.h"
+
+// The eight parts of a full evaluation, each from White's view, and the result from White's view
+// (side-to-move bonus and fifty-move scaling included).
+struct eval_parts_t {
+    int material = 0;
+    int development = 0;
+    int pawns = 0;
+    int mobility = 0;
+    int lines = 0;
+    int king_placement = 0;
+    int safety = 0;
+    int threats = 0;
+    int total = 0;
+};
+
+// Score of the position for `side` (the side to move) within the window alpha..beta of that
+// side's view. Uses the game's evaluation cache when it has one.
+int16_t evaluate(game_t *game, int side, int alpha, int beta);
+template <class B> int16_t evaluate(game_t *game, int side, int alpha, int beta);
+
+// The same evaluation without the cache and the lazy exit, with its parts; the side to move of
+// the position is taken. Returns parts.total.
+int evaluate_parts(game_t *game, eval_parts_t &parts);
+
+extern template int16_t evaluate<uint64_t>(game_t *, int, int, int);
+extern template int16_t evaluate<u128>(game_t *, int, int, int);

@@ -1,0 +1,443 @@
+// Static evaluation on small positions of the built-in variants: the cache and the lazy exit, each
+// part on positions that isolate it, the bare-king ending, and colour symmetry.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/position.h"
+#include "board/zobrist.h"
+#include "eval/eval_cache.h"
+#include "eval/evaluate.h"
+#include "eval/piece_analysis.h"
+#include "frontend/fen.h"
+#include "pieces/builder.h"
+#include "search/search_memory.h"
+#include "variants/catalogue.h"
+
+namespace {
+
+// A built game with its position read from text. Tables the game does not have yet (evaluation
+// cache, search memory) are made on request and released here.
+struct test_game_t {
+    game_t *game = nullptr;
+    bool own_cache = false, own_search = false;
+
+    test_game_t() = default;
+    test_game_t(const test_game_t &) = delete;
+    test_game_t &operator=(const test_game_t &) = delete;
+    ~test_game_t() {
+        if (!game) return;
+        if (own_cache) {
+            cache_destroy(game->eval_cache);
+            game->eval_cache = nullptr;
+        }
+        if (own_search) {
+            search_memory_destroy(game->search);
+            game->search = nullptr;
+        }
+        free_game(game);
+    }
+
+    void set_position(const char *fen) {
+        read_fen(game, fen);
+        ASSERT_TRUE(position_consistent(*game)) << fen;
+        int pieces = 0;
+        for (const char *p = fen; *p && *p != ' ' && *p != '['; p++) pieces += std::isalpha(*p) != 0;
+        ASSERT_EQ(bb_count(game->board.colour_bb[WHITE] | game->board.colour_bb[BLACK]), pieces)
+            << "position text not read: " << fen;
+    }
+    eval_cache_t *cache() {
+        if (!game->eval_cache) {
+            game->eval_cache = cache_create(EVAL_CACHE_DEFAULT_ENTRIES);
+            own_cache = true;
+        }
+        return game->eval_cache;
+    }
+    search_memory_t *search() {
+        if (!game->search) {
+            game->search = search_memory_create();
+            own_search = true;
+        }
+        return game->search;
+    }
+    void set_fifty(int counter) { game->fifty_history[game->history_length] = static_cast<uint8_t>(counter); }
+    int side() const { return game->board.side_to_move; }
+};
+
+std::unique_ptr<test_game_t> load(variant_constructor_t build, const char *fen) {
+    init_hash_keys();
+    auto g = std::make_unique<test_game_t>();
+    g->game = build();
+    if (!g->game) return nullptr;
+    new_game(g->game);
+    g->game->error_out = nullptr;
+    g->set_position(fen);
+    return g;
+}
+
+#define LOAD(name, build, fen)                                                                               \
+    auto name = load(build, fen);                                                                            \
+    ASSERT_TRUE(name) << "variant not built";                                                                \
+    if (HasFatalFailure()) return
+
+eval_parts_t parts_of(test_game_t &g) {
+    eval_parts_t parts;
+    evaluate_parts(g.game, parts);
+    return parts;
+}
+
+// The full evaluation for the side to move, as the search would see it without shortcuts.
+int full_score(test_game_t &g) {
+    const int total = parts_of(g).total;
+    return g.side() == WHITE ? total : -total;
+}
+
+// The colour-mirrored twin of a position text: ranks reversed, piece and holding letters and
+// castling rights of the other colour, the other side to move. En-passant squares are not used.
+std::string mirror_fen(const std::string &fen) {
+    std::istringstream in(fen);
+    std::string placement, side, castling, ep, rest, word;
+    in >> placement >> side >> castling >> ep;
+    while (in >> word) rest += " " + word;
+    auto swap_case = [](std::string s) {
+        for (char &c : s)
+            c = std::isupper(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c))
+                                                            : static_cast<char>(std::toupper(c));
+        return s;
+    };
+    std::string holdings;
+    if (const size_t bracket = placement.find('['); bracket != std::string::npos) {
+        holdings = swap_case(placement.substr(bracket));
+        placement.resize(bracket);
+    }
+    std::vector<std::string> ranks;
+    std::istringstream rows(placement);
+    for (std::string row; std::getline(rows, row, '/');) ranks.insert(ranks.begin(), swap_case(row));
+    std::string board;
+    for (const std::string &row : ranks) board += (board.empty() ? "" : "/") + row;
+    return board + holdings + " " + (side == "w" ? "b" : "w") + " " +
+           (castling == "-" ? castling : swap_case(castling)) + " " + ep + rest;
+}
+
+// ---- Cache and lazy exit ----------------------------------------------------------------------
+
+TEST(EvaluateCache, HitReturnsStoredScoreScaledByFiftyCounter) {
+    const struct {
+        int counter, side, expected;
+    } cases[] = {
+        {0, WHITE, 205},   // stored 200, plus the mover's 5
+        {80, WHITE, 205},  // 80 reversible plies leave it unchanged
+        {90, WHITE, 115},  // 200 * 11 / 20 = 110
+        {90, BLACK, -105}, // the same from Black's view
+        {100, WHITE, 15},  // one twentieth
+    };
+    LOAD(g, variant_normal, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+    cache_store(g->cache(), g->game->board.position_hash, 200);
+    for (const auto &c : cases) {
+        g->set_fifty(c.counter);
+        EXPECT_EQ(evaluate(g->game, c.side, -MATE, MATE), c.expected) << "counter " << c.counter;
+    }
+}
+
+TEST(EvaluateCache, StoresTheScoreBeforeFiftyScaling) {
+    LOAD(g, variant_normal, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+    g->cache();
+    g->set_fifty(90);
+    const int uncached = full_score(*g);
+    const int first = evaluate(g->game, WHITE, -MATE, MATE);
+    ASSERT_NE(cache_probe(g->game->eval_cache, g->game->board.position_hash), nullptr);
+    EXPECT_EQ(first, uncached);
+    EXPECT_EQ(evaluate(g->game, WHITE, -MATE, MATE), uncached);
+    g->set_fifty(0);
+    const int fresh = full_score(*g);
+    EXPECT_EQ(evaluate(g->game, WHITE, -MATE, MATE), fresh) << "the cached value must not carry the scaling";
+}
+
+TEST(EvaluateLazyExit, ReturnsMaterialFarOutsideTheWindow) {
+    // White is 900 ahead: two rooks and two pawns against three pawns.
+    const struct {
+        const char *fen;
+        int alpha, beta;
+        bool lazy;
+        int expected;
+    } cases[] = {
+        {"4k3/ppp5/8/8/8/8/PP6/RR2K3 w - - 0 1", -50, 50, true, 905},
+        {"4k3/ppp5/8/8/8/8/PP6/RR2K3 b - - 0 1", -50, 50, true, -895},
+        {"4k3/ppp5/8/8/8/8/PP6/RR2K3 w - - 0 1", -50, 450, false, 0}, // 900 - 500 is inside
+        {"4k3/p7/8/8/8/8/8/RR2K3 w - - 0 1", -50, 50, false, 0},      // Black has two pieces
+    };
+    for (const auto &c : cases) {
+        LOAD(g, variant_normal, c.fen);
+        g->cache();
+        const int score = evaluate(g->game, g->side(), c.alpha, c.beta);
+        const bool stored = cache_probe(g->game->eval_cache, g->game->board.position_hash) != nullptr;
+        if (c.lazy) {
+            EXPECT_EQ(score, c.expected) << c.fen;
+            EXPECT_FALSE(stored) << "a lazy exit stores nothing";
+        } else {
+            EXPECT_EQ(score, full_score(*g)) << c.fen << " window " << c.alpha << " " << c.beta;
+            EXPECT_TRUE(stored);
+        }
+    }
+}
+
+// ---- Parts ------------------------------------------------------------------------------------
+
+TEST(EvaluatePawns, DoubledAdvancedPassedAndBlocked) {
+    const struct {
+        variant_constructor_t variant;
+        const char *fen;
+        int pawns;
+    } cases[] = {
+        // e2: doubled -5, advance 2, passed 3; e3: advance 4, passed 8. Only the rear pawn is doubled.
+        {variant_normal, "4k3/8/8/8/8/4P3/4P3/4K3 w - - 0 1", 12},
+        {variant_normal, "4k3/4p3/4p3/8/8/8/8/4K3 w - - 0 1", -12},
+        // Neither is passed: d5 advance 8; e7 (rank 1 from Black's side) advance 2.
+        {variant_normal, "4k3/4p3/8/3P4/8/8/8/4K3 w - - 0 1", 6},
+        // e2 is Black's rank 6: advance 12, passed 44.
+        {variant_normal, "4k3/8/8/8/8/8/4p3/N3K3 w - - 0 1", -56},
+        // Blocked by an enemy pawn: nothing at all.
+        {variant_normal, "4k3/8/8/4p3/4P3/8/8/4K3 w - - 0 1", 0},
+        // Promoting to a ferz (bonus 20 of 128): on 8x8 the passed bonus is scaled (8 * 20 / 128 = 1),
+        // on a wide board it is the full rank curve (8).
+        {variant_shatranj, "4k3/8/8/8/8/4P3/8/4K3 w - - 0 1", 4 + 1},
+        {variant_courier, "5k6/12/12/12/12/4P7/12/5K6 w - - 0 1", 4 + 8},
+    };
+    for (const auto &c : cases) {
+        LOAD(g, c.variant, c.fen);
+        EXPECT_EQ(parts_of(*g).pawns, c.pawns) << c.fen;
+    }
+}
+
+TEST(EvaluateLines, FilesRanksAndDiagonals) {
+    const struct {
+        variant_constructor_t variant;
+        const char *fen;
+        int lines;
+    } cases[] = {
+        {variant_normal, "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 20},           // open file
+        {variant_normal, "4k3/p7/8/8/8/8/8/R3K3 w - - 0 1", 5},           // only Black pawns on it
+        {variant_normal, "4k3/8/8/8/8/8/P7/R3K3 w - - 0 1", 0},           // own pawn on it
+        {variant_normal, "4k3/8/8/8/8/8/R7/R3K3 w - - 0 1", 45},          // two on an open file: 20 + 20 + 5
+        {variant_normal, "4k3/p7/8/8/8/8/R7/R3K3 w - - 0 1", 15},         // two on a half-open file
+        {variant_normal, "4k3/R7/8/8/8/8/8/4K3 w - - 0 1", 35},           // open file and seventh rank
+        {variant_normal, "4k3/8/8/8/8/8/r7/4K3 w - - 0 1", -35},          // Black on the second rank
+        {variant_normal, "4k3/8/8/8/8/2B5/1B6/4K3 w - - 0 1", 2},         // two on one diagonal
+        {variant_grand, "4k5/R9/10/10/10/10/10/10/10/4K5 w - - 0 1", 35}, // 10x10: rank 9 is next-to-last
+    };
+    for (const auto &c : cases) {
+        LOAD(g, c.variant, c.fen);
+        EXPECT_EQ(parts_of(*g).lines, c.lines) << c.fen;
+    }
+}
+
+TEST(EvaluateDevelopment, UnmovedPiecesAndCastling) {
+    const char *start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    const struct {
+        variant_constructor_t variant;
+        const char *root, *fen;
+        int development;
+    } cases[] = {
+        {variant_normal, nullptr, start, 0},
+        // White's king lost its right: Black still could castle (+7).
+        {variant_normal, nullptr, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w kq - 0 1", 7},
+        // ... and lost it since the search started (-15).
+        {variant_normal, start, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w kq - 0 1", 7 - 15},
+        // On 8x8 an unmoved king alone is not ready: it needs an unmoved piece in a corner.
+        {variant_normal, nullptr, "4k3/8/8/8/8/8/8/4K3 w KQ - 0 1", 0},
+        // On a wide board the king's square belongs to both wings' origins.
+        {variant_capablanca, nullptr, "5k4/10/10/10/10/10/10/5K4 w KQ - 0 1", -7},
+        // Pieces between king and rooks count again: White 19 + 7, Black 16 + 4.
+        {variant_capablanca, nullptr, "rnabqk3r/pppppppppp/10/10/10/10/PPPPPPPPPP/RNABQKBCNR w KQkq - 0 1",
+         4 * (20 - 26)},
+    };
+    for (const auto &c : cases) {
+        LOAD(g, c.variant, c.fen);
+        if (c.root) {
+            g->set_position(c.root);
+            g->search()->root_board = g->game->board;
+            g->set_position(c.fen);
+        }
+        EXPECT_EQ(parts_of(*g).development, c.development) << c.fen;
+    }
+}
+
+TEST(EvaluateThreats, LooseAndUnderdefendedPieces) {
+    const struct {
+        const char *fen;
+        int threats;
+    } cases[] = {
+        {"4k3/8/8/3p4/4N3/8/8/4K3 w - - 0 1", -320 / 8},      // knight attacked, undefended
+        {"4k3/8/8/3p4/4N3/5P2/8/4K3 w - - 0 1", -(220 >> 3)}, // defended, but a pawn attacks it
+        {"4k3/8/8/8/8/8/3n3P/4K3 w - - 0 1", 0},              // a king's attack is no threat
+    };
+    for (const auto &c : cases) {
+        LOAD(g, variant_normal, c.fen);
+        EXPECT_EQ(parts_of(*g).threats, c.threats) << c.fen;
+    }
+}
+
+TEST(EvaluateKings, PlacementAndSafetyWithOneOrTwoRoyalPieces) {
+    // centre_table: e1 3, c8 2, f8 2.
+    const struct {
+        const char *fen;
+        int king_placement;
+        bool black_safety_term;
+    } cases[] = {
+        // Both sides have more than three types: two Black kings are scored like a White one
+        // and get no safety term; White's king is covered (index 0), so safety stays 0.
+        {"lgk2kw1/7h/8/8/8/8/3PPP2/RNBQKBNR w - - 0 1", -3 - 2 - 2, false},
+        // One Black king: it gains its centre value and, exposed, a safety term.
+        {"lgk1w3/7h/8/8/8/8/3PPP2/RNBQKBNR w - - 0 1", -3 + 2, true},
+        // Black has two types only: every royal piece counts twice, no safety terms.
+        {"2k2k2/7h/8/8/8/8/3PPP2/RNBQKBNR w - - 0 1", 2 * 3 - 2 * 2 - 2 * 2, false},
+    };
+    for (const auto &c : cases) {
+        LOAD(g, variant_spartan, c.fen);
+        const eval_parts_t p = parts_of(*g);
+        EXPECT_EQ(p.king_placement, c.king_placement) << c.fen;
+        if (c.black_safety_term)
+            EXPECT_GT(p.safety, 0) << c.fen;
+        else
+            EXPECT_EQ(p.safety, 0) << c.fen;
+    }
+}
+
+TEST(EvaluateKings, WideBoardFrontRowBeyondTheLastRank) {
+    // White's king on the last rank, Black's pieces (weights 8 + 1 + 1 + 8 + 12 = 30) far from it,
+    // Black's own king fully covered. The safety index is the king's rank 7, plus on a wide board
+    // the three front-row squares beyond the board, which count as missing cover.
+    const struct {
+        variant_constructor_t variant;
+        const char *fen;
+        int index;
+    } cases[] = {
+        {variant_normal, "k3K3/pp6/8/8/4N2Q/7P/8/n5Rr w - - 0 1", 7},
+        {variant_capablanca, "k3K5/pp8/10/10/4N2Q2/7P2/10/n5Rr2 w - - 0 1", 7 + 3},
+    };
+    for (const auto &c : cases) {
+        LOAD(g, c.variant, c.fen);
+        EXPECT_EQ(parts_of(*g).safety, -(30 * 30 * king_safety_curve[c.index] / 9216)) << c.fen;
+    }
+}
+
+// ---- Bare-king ending ---------------------------------------------------------------------------
+
+TEST(EvaluateBareKing, DrivesTheLoneKingAndKnowsWhoCannotWin) {
+    const struct {
+        const char *fen;
+        int score; // side to move's view, no bonus for the mover
+    } cases[] = {
+        // K+B+N (645) against a king on a1: 645 twice, kings 2 apart (-16), corner distance 84,
+        // and 350 when the bishop covers the corner's colour.
+        {"8/8/8/8/4N3/2K5/8/k1B5 w - - 0 1", 1290 - 16 + 84 + 350},
+        {"8/8/8/8/4N3/2K5/8/k2B4 w - - 0 1", 1290 - 16 + 84 + 0},
+        {"8/8/8/8/4N3/2K5/8/k1B5 b - - 0 1", -(1290 - 16 + 84 + 350)},
+        {"k3B3/8/2K5/4N3/8/8/8/8 w - - 0 1", 1290 - 16 + 84 + 350}, // a8 with a light bishop
+        {"k2B4/8/2K5/4N3/8/8/8/8 w - - 0 1", 1290 - 16 + 84 + 0},
+        // K+N cannot win: only the driving term is left.
+        {"8/8/8/8/8/2K5/8/k1N5 w - - 0 1", -16 + 84},
+        {"8/8/8/8/8/2K5/8/k1N5 b - - 0 1", 16 - 84},
+        // King against king: White counts as the weak side; 8 * 7 - 48.
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", 56 - 48},
+        {"4k3/8/8/8/8/8/8/4K3 b - - 0 1", -(56 - 48)},
+    };
+    for (const auto &c : cases) {
+        LOAD(g, variant_normal, c.fen);
+        g->cache();
+        EXPECT_EQ(evaluate(g->game, g->side(), -MATE, MATE), c.score) << c.fen;
+        EXPECT_EQ(cache_probe(g->game->eval_cache, g->game->board.position_hash), nullptr)
+            << "the ending is not cached";
+    }
+}
+
+// ---- Colour symmetry ----------------------------------------------------------------------------
+
+// Known asymmetries, by design:
+// - centre_table is centred on max(files, ranks), so on boards with fewer ranks than files (10x8,
+//   12x8) a royal piece's centre value differs from its mirrored square's: the king placement part
+//   (and so the total) is not mirrored there.
+// - The piece analysis measures every type's mobility as a White piece. Xiangqi's Black pawn
+//   moves north in that measurement, inside Black's zones, and so gets another mobility table than
+//   White's pawn: the mobility part (and so the total) is not mirrored there.
+// - With fewer than six non-pawn pieces and a material part of 0, the small-material term is
+//   added with the same sign for both colours: the totals of twins then sum to twice that term.
+enum class symmetry_t { exact, centre_table, white_measured_mobility, small_material };
+
+TEST(EvaluateSymmetry, MirroredTwinScoresOpposite) {
+    const struct {
+        variant_constructor_t variant;
+        const char *fen;
+        symmetry_t symmetry;
+    } cases[] = {
+        {variant_normal, "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQK2R w KQkq - 4 5",
+         symmetry_t::exact},
+        {variant_normal, "r4rk1/1bq1bppp/p2ppn2/1p6/3NPP2/1BN1B3/PPP1Q1PP/2KR3R w - - 0 13",
+         symmetry_t::exact},
+        {variant_normal, "2r3k1/1q3ppp/4p3/1p1nP3/3Q4/1B3N2/5PPP/3R2K1 b - - 0 28", symmetry_t::exact},
+        {variant_normal, "8/5pk1/6p1/8/3R4/6P1/5PK1/3r4 b - - 0 40", symmetry_t::small_material},
+        {variant_pocket_knight, "r1bqkb1r/pppp1ppp/2n2n2/4p3/4P3/2N2N2/PPPP1PPP/R1BQKB1R[NNn] w KQkq - 4 4",
+         symmetry_t::exact},
+        {variant_berolina, "rnbqkbnr/pp1ppppp/8/1p6/5P2/8/PPPPP1PP/RNBQKBNR w KQkq - 0 2", symmetry_t::exact},
+        {variant_shatranj, "rnek1enr/ppp1pppp/3p4/8/3fP3/8/PPPP1PPP/RNEKFENR w - - 0 4", symmetry_t::exact},
+        {variant_burmese, "8/3k4/4pppp/pppp4/4PPPP/PPPP1N2/3K4/8[FRREENfrrenn] w - - 0 5", symmetry_t::exact},
+        {variant_grand, "r8r/1nbqkmcbn1/ppp1pppppp/3p6/10/10/4P5/PPPP1PPPPP/1NBQKMCBN1/R8R w - - 0 2",
+         symmetry_t::exact},
+        {variant_xiangqi, "rheakaehr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RHEAKAEHR b - - 1 1",
+         symmetry_t::white_measured_mobility},
+        // Without pawns Xiangqi is mirrored exactly.
+        {variant_xiangqi, "rheakaehr/9/1c5c1/9/9/9/9/1C2C4/9/RHEAKAEHR b - - 1 1", symmetry_t::exact},
+        {variant_capablanca, "r1abqkb1nr/ppp1pppppp/2n2c4/3p6/3P6/2N2C4/PPP1PPPPPP/R1ABQKB1NR w KQkq - 4 4",
+         symmetry_t::centre_table},
+        {variant_courier, "rnebmk1wbenr/1ppppp1pppp1/6f5/p5p4p/P5P4P/6F5/1PPPPP1PPPP1/RNEBMK1WBENR w - - 0 1",
+         symmetry_t::centre_table},
+    };
+    for (const auto &c : cases) {
+        const std::string twin = mirror_fen(c.fen);
+        SCOPED_TRACE(std::string(c.fen) + "  /  " + twin);
+        LOAD(a, c.variant, c.fen);
+        const eval_parts_t p = parts_of(*a);
+        const int score = evaluate(a->game, a->side(), -MATE, MATE);
+        LOAD(b, c.variant, twin.c_str());
+        const eval_parts_t q = parts_of(*b);
+
+        EXPECT_EQ(p.material, -q.material);
+        EXPECT_EQ(p.development, -q.development);
+        EXPECT_EQ(p.pawns, -q.pawns);
+        if (c.symmetry != symmetry_t::white_measured_mobility) { EXPECT_EQ(p.mobility, -q.mobility); }
+        EXPECT_EQ(p.lines, -q.lines);
+        EXPECT_EQ(p.safety, -q.safety);
+        EXPECT_EQ(p.threats, -q.threats);
+        switch (c.symmetry) {
+        case symmetry_t::exact:
+            EXPECT_EQ(p.king_placement, -q.king_placement);
+            EXPECT_EQ(p.total, -q.total);
+            // From the mover's view, side-to-move bonus included, twins score alike.
+            EXPECT_EQ(evaluate(b->game, b->side(), -MATE, MATE), score);
+            break;
+        case symmetry_t::centre_table:
+            EXPECT_NE(p.king_placement, -q.king_placement) << "expected the centre table's asymmetry";
+            break;
+        case symmetry_t::white_measured_mobility:
+            EXPECT_EQ(p.king_placement, -q.king_placement);
+            EXPECT_NE(p.mobility, -q.mobility) << "expected the mobility tables' asymmetry";
+            break;
+        case symmetry_t::small_material: {
+            const board_t &board = a->game->board;
+            const int pawns = bb_count(board.piece_bb[a->game->pieces.pawn_type[WHITE]] |
+                                       board.piece_bb[a->game->pieces.pawn_type[BLACK]]);
+            const int others = bb_count(board.colour_bb[WHITE] | board.colour_bb[BLACK]) - pawns;
+            ASSERT_EQ(p.material, 0);
+            ASSERT_LT(others, 6);
+            EXPECT_EQ(p.total + q.total, 2 * (2 * others - 4 * pawns));
+            break;
+        }
+        }
+    }
+}
+
+} // namespace

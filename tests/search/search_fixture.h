@@ -1,0 +1,24 @@
+// A prepared game of a built-in variant set to a position text, and hand-made moves on it.
+#pragma once
+
+#include <memory>
+
+#include "board/game.h"
+#include "variants/catalogue.h"
+
+struct prepared_game_deleter_t {
+    void operator()(game_t *game) const;
+};
+using prepared_game_t = std::unique_ptr<game_t, prepared_game_deleter_t>;
+
+// The variant's game after new_game, with the position text read (null: the start position).
+prepared_game_t prepare(variant_constructor_t variant, const char *fen = nullptr);
+
+// Square index of a name ("e4", "j10") on the current board.
+int square_of(const char *name);
+
+// A capture of the piece on `to` by the piece on `from`, as the generator writes it; with a
+// promotion type the mover arrives as that type.
+move_t capture_move(const game_t &game, const char *from, const char *to, int promotion_type = -1);
+// A quiet move of the piece on `from`.
+move_t quiet_move(const game_t &game, const char *from, const char *to);

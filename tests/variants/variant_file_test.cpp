@@ -1,0 +1,274 @@
+// The variant file reader: finding a variant by name, zones and their square numbering, rules and
+// piece keywords, accepted and refused boards, lines that cannot be used, the sample file shipped
+// with the engine, and mutated files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "board/position.h"
+#include "frontend/fen.h"
+#include "pieces/movement.h"
+#include "variants/variant_file.h"
+#include "variants/variants_fixture.h"
+
+namespace {
+
+std::string read_file(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(VariantFile, NameIsFoundAsSubstring) {
+    const struct {
+        const char *asked;
+        const char *first_piece;
+        int files;
+    } cases[] = {{"Shogi", "Gold", 8}, {"Mini", "Gold", 8}, {"", "Gold", 8}, {"i Sh", "Gold", 8}};
+    for (const auto &c : cases) {
+        game_ptr game = build_from_file(test_data("variants/names.txt"), c.asked);
+        ASSERT_TRUE(game) << c.asked;
+        EXPECT_EQ(game->pieces.piece_name[0], c.first_piece) << c.asked;
+        EXPECT_EQ(geometry.board_files, c.files) << c.asked;
+        EXPECT_EQ(game->variant_name, c.asked);
+    }
+    // The next "Variant:" line ends the variant: Mini Shogi does not get Shogi's king.
+    EXPECT_EQ(build_from_file(test_data("variants/names.txt"), "Mini")->pieces.piece_count, 1);
+
+    std::string messages;
+    EXPECT_FALSE(build_from_file(test_data("variants/names.txt"), "Chess", &messages));
+    EXPECT_NE(messages.find("no variant named 'Chess'"), std::string::npos) << messages;
+    EXPECT_FALSE(build_from_file(test_data("variants/missing.txt"), "Shogi", &messages));
+    EXPECT_NE(messages.find("cannot open"), std::string::npos) << messages;
+}
+
+TEST(VariantFile, ScanListsNamesAndKeepsThemForAnUnreadableFile) {
+    scan_variant_names(test_data("variants/names.txt"));
+    EXPECT_EQ(variant_file_state.names, (std::vector<std::string>{"Mini Shogi", "Shogi"}));
+    scan_variant_names(test_data("variants/missing.txt"));
+    EXPECT_EQ(variant_file_state.names.size(), 2u);
+    testing::internal::CaptureStderr();
+    scan_variant_names(test_data("variants/faults.txt"));
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(variant_file_state.names, (std::vector<std::string>{"Faults", "Late board", "Many zones"}));
+    EXPECT_NE(messages.find("faults.txt:4: line longer than 4095 characters, line skipped"),
+              std::string::npos);
+}
+
+TEST(VariantFile, ZoneReferenceIsTheFirstZoneThatPrefixesIt) {
+    game_ptr game = build_from_file(test_data("variants/zones.txt"), "Prefix");
+    ASSERT_TRUE(game);
+    EXPECT_EQ(names_of(game->pieces.promotion_zone[0]), "a1"); // "rank" captures "rank8"
+}
+
+// Ranks count from 1 on the 8x8 board and from 0 on larger boards; squares off the board are dropped.
+// Square names below are the geometry's, which count ranks from 1 on every board.
+TEST(VariantFile, ZoneSquareNumberingFollowsTheBoard) {
+    const struct {
+        const char *variant;
+        const char *eighth, *seventh;
+    } cases[] = {{"Numbering 8x8", "a8 b8", "a7"}, {"Numbering 10x8", "", "a8"}};
+    for (const auto &c : cases) {
+        game_ptr game = build_from_file(test_data("variants/zones.txt"), c.variant);
+        ASSERT_TRUE(game) << c.variant;
+        const piece_table_t &p = game->pieces;
+        EXPECT_EQ(names_of(p.promotion_zone[0]), c.eighth) << c.variant;
+        EXPECT_EQ(names_of(p.special_zone[0]), c.seventh) << c.variant;
+        EXPECT_EQ(names_of(p.promotion_zone[1]), "") << c.variant;
+    }
+}
+
+TEST(VariantFile, RulesFlagsValuesAndCaptureDefaults) {
+    std::string messages;
+    game_ptr game = build_from_file(test_data("variants/rules.txt"), "Rules", &messages);
+    ASSERT_TRUE(game);
+    EXPECT_EQ(game->checkmate_score, 16000);
+    EXPECT_EQ(game->stalemate_score, -16000);
+    EXPECT_EQ(game->repetition_score, 16000) << "words are tested in the order loss, win, draw, illegal";
+    EXPECT_EQ(game->loneking_score, -16001);
+    EXPECT_EQ(game->board.rule_flags, RULE_TABOO);
+
+    const piece_table_t &p = game->pieces;
+    ASSERT_EQ(p.piece_count, 4);
+    EXPECT_EQ(p.capture_flags[0], p.move_flags[0]) << "no Capture line: captures as it moves";
+    EXPECT_NE(p.move_flags[0], 0u);
+    EXPECT_EQ(p.move_flags[1], 0u) << "Capture but no Move: no quiet moves";
+    EXPECT_EQ(p.capture_flags[1], parse_movement("leap (2,1)"));
+    EXPECT_EQ(p.piece_flags[2], PF_ROYAL | PF_CASTLE | PF_SET_EP | PF_TAKE_EP);
+    EXPECT_EQ(p.piece_value[0], 300);
+    EXPECT_EQ(p.piece_value[1], -32768) << "clamped to 16 bits";
+    EXPECT_EQ(p.piece_value[3], 77) << "a Black-only piece is found by its Black letter";
+    EXPECT_EQ(p.piece_notation[0], "M");
+    EXPECT_EQ(p.piece_symbol[3], ",h");
+    EXPECT_EQ(game->start_fen, "k7/8/8/8/8/8/8/7K w - -");
+    EXPECT_EQ(game->xboard_pieces, "(PNBRQFEACWMOHIJGDVLSUKpnbrqfeacwmohijgdvlsuk)");
+    EXPECT_NE(messages.find("rules.txt:18: value -40000 out of range, clamped"), std::string::npos)
+        << messages;
+    EXPECT_NE(messages.find("rules.txt:23: unknown flag 'unknown' ignored"), std::string::npos) << messages;
+
+    game = build_from_file(test_data("variants/rules.txt"), "Pieces");
+    ASSERT_TRUE(game);
+    EXPECT_EQ(game->xboard_pieces, "(PNBRQKpnbrqk)") << "the explicit string replaces the FEN default";
+}
+
+TEST(VariantFile, BoardSizesAcceptedAndRefused) {
+    const struct {
+        const char *size;
+        bool accepted;
+    } cases[] = {{"16x8", true}, {"8x16", true},   {"8x1", true},    {"1x8", true},
+                 {"7x7", false}, {"17x8", false},  {"12x12", false}, {"8x17", false},
+                 {"0x8", false}, {"-8x-8", false}, {"8x-1", false},  {"tenxten", false}};
+    for (const auto &c : cases) {
+        const std::string name = std::string("Size ") + c.size + ";";
+        std::string messages;
+        game_ptr game = build_from_file(test_data("variants/board_sizes.txt"), name.c_str(), &messages);
+        EXPECT_EQ(game != nullptr, c.accepted) << c.size << "\n" << messages;
+        if (!c.accepted) { EXPECT_NE(messages.find("board_sizes.txt:"), std::string::npos) << c.size; }
+    }
+    // Without a Board line the variant takes the board of the variant built before it, in its form.
+    game_ptr wide = build_from_file(test_data("variants/board_sizes.txt"), "Size 16x8;");
+    game_ptr inherited = build_from_file(test_data("variants/board_sizes.txt"), "Size none;");
+    ASSERT_TRUE(inherited);
+    EXPECT_EQ(geometry.board_files, 16);
+    EXPECT_TRUE(inherited->board.wide);
+}
+
+bool has_line(const std::string &messages, const std::string &line) {
+    return messages.find(line + "\n") != std::string::npos;
+}
+
+TEST(VariantFile, UnusableLinesAreSkippedAndReported) {
+    std::string m;
+    game_ptr game = build_from_file(test_data("variants/faults.txt"), "Faults", &m);
+    ASSERT_TRUE(game) << m;
+    const std::string f = test_data("variants/faults.txt") + ":";
+    const char *expected[] = {
+        "4: line longer than 4095 characters, line skipped",
+        "5: Zone line without '=', line skipped",
+        "6: cannot read square 'xx' in zone 'good', square ignored",
+        "7: Move line outside a piece definition, line skipped",
+        "8: unknown line 'Bogus: line', line skipped",
+        "12: unknown zone 'nowhere' in Promotion line, line skipped",
+        "13: promotion letter 'Q' of piece 'Pawn' names no piece defined before it, ignored",
+        "13: promotion letter 'Z' of piece 'Pawn' names no piece defined before it, ignored",
+        "14: Special line without ',', line skipped",
+        "15: unknown zone 'nowhere' in Special line, line skipped",
+        "16: cannot read value 'lots', line skipped",
+        "18: a second leap or step text cannot be combined with the first; list all pairs or steps in one "
+        "text, Move line skipped",
+        "82: more than 16 piece types, piece 'Sixteenth leaper' not added",
+        "88: no room for another leaper (at most 16 per variant), Move line skipped",
+        "87: more than 16 piece types, piece 'Seventeenth leaper' not added",
+    };
+    for (const char *line : expected) EXPECT_TRUE(has_line(m, f + line)) << line << "\n" << m;
+
+    const piece_table_t &p = game->pieces;
+    ASSERT_EQ(p.piece_count, 16);
+    EXPECT_EQ(p.promotion_zone[0], squares("a1 b2"));
+    EXPECT_EQ(p.promotion_choices[0], 0) << "the queen comes later";
+    EXPECT_EQ(p.special_flags[0], 0u);
+    EXPECT_EQ(p.piece_flags[0], PF_ROYAL);
+    EXPECT_EQ(p.piece_value[1], 950) << "the values of pieces not added go nowhere";
+    // Step and leap combine; the refused second leap left no leaper behind.
+    EXPECT_NE(p.move_flags[0] & MF_STEPPER, 0u);
+    EXPECT_NE(p.move_flags[0] & MF_LEAPER, 0u);
+    EXPECT_EQ(movement.leaper_count, 16);
+}
+
+TEST(VariantFile, BoardAfterPiecesAndZoneOverflow) {
+    std::string m;
+    EXPECT_FALSE(build_from_file(test_data("variants/faults.txt"), "Late board", &m));
+    EXPECT_TRUE(has_line(m, test_data("variants/faults.txt") +
+                                ":97: Board line after the first piece; the board "
+                                "must come first"))
+        << m;
+
+    game_ptr game = build_from_file(test_data("variants/faults.txt"), "Many zones", &m);
+    ASSERT_TRUE(game);
+    const std::string f = test_data("variants/faults.txt") + ":";
+    EXPECT_TRUE(has_line(m, f + "357: more than 256 zones, line skipped")) << m; // z256
+    EXPECT_TRUE(has_line(m, f + "405: unknown zone 'z256' in Special line, line skipped")) << m;
+    EXPECT_EQ(game->pieces.promotion_zone[0], squares("a8")) << "z255 is the 256th zone";
+}
+
+// The sample file: every variant loads without a message and starts with pieces of both sides,
+// each with a royal piece, in a consistent position.
+TEST(VariantFile, SampleVariantsLoadWithSaneStartPositions) {
+    scan_variant_names(sample_variant_file());
+    const std::vector<std::string> names = variant_file_state.names;
+    ASSERT_GE(names.size(), 8u);
+    for (const std::string &name : names) {
+        std::string messages;
+        game_ptr game = build_from_file(sample_variant_file(), name.c_str(), &messages);
+        ASSERT_TRUE(game) << name;
+        EXPECT_EQ(messages, "") << name;
+        new_game(game.get());
+        const board_t &b = game->board;
+        EXPECT_TRUE(position_sane(*game)) << name;
+        EXPECT_FALSE(game->start_fen.empty()) << name;
+        for (int side : {WHITE, BLACK}) {
+            EXPECT_GE(bb_count(b.colour_bb[side]), 16) << name << " side " << side;
+            EXPECT_EQ(bb_count(b.colour_bb[side] & b.royal_bb), 1) << name << " side " << side;
+        }
+        // Every type is in play, the pawns promote, and all but ASEAN's have the double step.
+        const piece_table_t &p = game->pieces;
+        for (int t = 0; t < p.piece_count; t++)
+            EXPECT_NE(b.piece_bb[t], 0u) << name << " " << p.piece_name[t];
+        for (int t : {p.piece_count - 2, p.piece_count - 1}) { // the two pawns come last
+            EXPECT_NE(p.promotion_choices[t], 0) << name;
+            EXPECT_EQ(p.special_flags[t] != 0, !name.starts_with("ASEAN")) << name;
+        }
+    }
+}
+
+// Random damage to real files: the reader may refuse a variant, but never crashes, never writes
+// outside its tables (the sanitizer build watches), and every variant it builds starts consistently.
+TEST(VariantFile, MutatedFilesNeverBreakTheReader) {
+    const std::string sources[] = {read_file(sample_variant_file()),
+                                   read_file(test_data("variants/zones.txt")),
+                                   read_file(test_data("variants/rules.txt"))};
+    const char *fragments[] = {"Board: ",     "Zone: ",   "Piece: ",     "Move: ",  "Capture: ", "Special: ",
+                               "Promotion: ", "Symbol: ", "Flags: ",     "Value: ", "FEN: \"",   "leap (",
+                               "aleap (",     "step ",    "slide (",     "hop (",   "\"",        ",",
+                               "=",           "\n",       "99999999999", "-",       "16x8",      "x"};
+    std::mt19937 rng(1234);
+    const std::string path = testing::TempDir() + "quarn_mutated_variants.txt";
+    for (int round = 0; round < 150; round++) {
+        std::string text = sources[round % 3];
+        const int edits = 1 + static_cast<int>(rng() % 8);
+        for (int e = 0; e < edits; e++) {
+            const size_t at = rng() % (text.size() + 1);
+            switch (rng() % 4) {
+            case 0:
+                text.insert(at, fragments[rng() % std::size(fragments)]);
+                break;
+            case 1:
+                text.erase(at, rng() % 12);
+                break;
+            case 2:
+                if (at < text.size()) text[at] = static_cast<char>(rng() % 256);
+                break;
+            default:
+                text.insert(at, std::string(rng() % 5000, static_cast<char>('a' + rng() % 26)));
+                break;
+            }
+        }
+        std::ofstream(path, std::ios::binary) << text;
+        testing::internal::CaptureStderr();
+        scan_variant_names(path);
+        testing::internal::GetCapturedStderr();
+        for (const std::string &name : std::vector<std::string>(variant_file_state.names)) {
+            game_ptr game = build_from_file(path, name.c_str());
+            if (!game) continue;
+            new_game(game.get());
+            EXPECT_TRUE(position_sane(*game)) << "round " << round << " variant " << name;
+        }
+    }
+    std::remove(path.c_str());
+}
+
+} // namespace
