@@ -4,7 +4,7 @@ BUILD ?= build
 SAN_BUILD ?= build-sanitize
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test sanitize format clean
+.PHONY: all build run test perft-deep sanitize format clean
 
 all: build
 
@@ -17,6 +17,10 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Perft counts too deep for the suite (about 280 million leaves, half a minute in Release).
+perft-deep: build
+	cmake --build $(BUILD) --target perft-deep
 
 sanitize:
 	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUARN_SANITIZE=ON $(CMAKE_FLAGS)

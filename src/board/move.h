@@ -68,8 +68,12 @@ struct move_builder_t {
     constexpr move_t done() const { return word; }
 };
 
-// Large enough for any position the builder can describe (16 types, 128 squares, pieces in hand).
-constexpr int MOVE_LIST_CAPACITY = 256;
+// Room for every position of play: random games of the built-in variants stay below 140 moves and
+// the densest orthodox positions near 220, so four times 256 leaves a wide margin. The builder's
+// limits allow far more in contrived positions (16 strong types on 128 squares and every type in
+// hand give tens of thousands), so the generator stops adding moves at the end of the list
+// instead of writing past it.
+constexpr int MOVE_LIST_CAPACITY = 1024;
 
 struct move_list_t {
     move_t moves[MOVE_LIST_CAPACITY];

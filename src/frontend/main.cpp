@@ -1,8 +1,11 @@
-// Entry point: an xboard engine on standard input and output. "quarn evalbench" instead times the
-// static evaluation on a fixed set of positions and prints evaluations per second.
+// Entry point: an xboard engine on standard input and output; one argument is the path of a
+// variant file. "quarn evalbench" instead times the static evaluation on a fixed set of positions
+// and prints evaluations per second; "quarn perft DEPTH [VARIANT] [POSITION...]" counts moves.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "board/zobrist.h"
 #include "eval/eval_cache.h"
@@ -90,5 +93,16 @@ int run_eval_bench() {
 
 int main(int argc, char **argv) {
     if (argc > 1 && std::strcmp(argv[1], "evalbench") == 0) return run_eval_bench();
+    if (argc >= 3 && std::strcmp(argv[1], "perft") == 0) {
+        const int depth = std::atoi(argv[2]);
+        const char *variant = argc > 3 ? argv[3] : nullptr;
+        // The position text may come as one argument or as its blank-separated fields.
+        std::string fen;
+        for (int i = 4; i < argc; i++) {
+            if (i > 4) fen += ' ';
+            fen += argv[i];
+        }
+        return run_perft_command(depth, variant, argc > 4 ? fen.c_str() : nullptr);
+    }
     return run_protocol(argc > 1 ? argv[1] : nullptr);
 }

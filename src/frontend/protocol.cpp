@@ -16,8 +16,12 @@
 #include "frontend/engine_turn.h"
 #include "frontend/fen.h"
 #include "frontend/input_probe.h"
+#include "frontend/notation.h"
 #include "frontend/printers.h"
 #include "pieces/builder.h"
+#include "rules/game_end.h"
+#include "rules/movegen.h"
+#include "rules/perft.h"
 #include "search/time_control.h"
 #include "variants/variant_file.h"
 
@@ -30,7 +34,7 @@ enum class after_t { engine_turn, next_line, quit };
 
 using handler_t = after_t (*)(const char *text);
 
-enum class test_t { equals, contains, first_char };
+enum class test_t { equals, contains, first_char, command_word };
 
 struct row_t {
     test_t test;
@@ -183,8 +187,9 @@ after_t start_new_game() {
     return after_t::engine_turn;
 }
 
-variant_constructor_t variant_by_name(const char *text, bool &keep_current) {
-    keep_current = false;
+// The constructor a variant name selects, first matching word first. Null for a name that
+// selects nothing, and for "seirawan" while no variant is chosen for it.
+variant_constructor_t named_variant(const char *text) {
     auto has = [&](const char *word) { return std::strstr(text, word) != nullptr; };
     if (has("normal") || has("fischerandom")) return variant_normal;
     if (has("berolina")) return variant_berolina;
@@ -194,13 +199,7 @@ variant_constructor_t variant_by_name(const char *text, bool &keep_current) {
     if (has("knightmate")) return variant_knightmate;
     if (has("maharaja")) return variant_maharaja;
     if (has("makruk")) return variant_makruk;
-    if (has("seirawan")) {
-        if (frontend.seirawan_variant) return frontend.seirawan_variant;
-        telluser_printf("Variant 'seirawan' is not supported, but can be used to play a number of"
-                        "games that involve drops. Please select a variant from the menu.\n");
-        keep_current = true;
-        return frontend.current_variant;
-    }
+    if (has("seirawan")) return frontend.seirawan_variant;
     if (has("burmese")) return variant_burmese;
     if (has("shatranj")) return variant_shatranj;
     if (has("capablanca") || has("caparandom")) return variant_capablanca;
@@ -210,6 +209,18 @@ variant_constructor_t variant_by_name(const char *text, bool &keep_current) {
     if (has("xiangqi")) return variant_xiangqi;
     if (has("grand")) return variant_grand;
     if (has("fairy")) return frontend.fairy_variant;
+    return nullptr;
+}
+
+variant_constructor_t variant_by_name(const char *text) {
+    if (variant_constructor_t chosen = named_variant(text)) return chosen;
+    // Every word tested before "seirawan" selects a constructor, so a null here with the word in
+    // the text means no variant is chosen for it.
+    if (std::strstr(text, "seirawan")) {
+        telluser_printf("Variant 'seirawan' is not supported, but can be used to play a number of"
+                        "games that involve drops. Please select a variant from the menu.\n");
+        return frontend.current_variant;
+    }
     telluser_printf("Unknown variant '%s' selected, defaulting to normal\n", after(text, 8));
     return variant_normal;
 }
@@ -237,9 +248,7 @@ after_t on_option(const char *text) {
 }
 
 after_t on_variant(const char *text) {
-    bool keep_current;
-    variant_constructor_t chosen = variant_by_name(text, keep_current);
-    frontend.current_variant = chosen;
+    frontend.current_variant = variant_by_name(text);
     if (!create_current_game()) return after_t::next_line;
     return after_t::engine_turn;
 }
@@ -261,8 +270,20 @@ after_t on_force(const char *) {
     return after_t::engine_turn;
 }
 
-after_t on_undo(const char *) { return after_t::engine_turn; }
-after_t on_remove(const char *) { return after_t::engine_turn; }
+void take_back_if_any() {
+    if (frontend.game && frontend.game->history_length > 0) take_back(*frontend.game);
+}
+
+after_t on_undo(const char *) {
+    take_back_if_any();
+    return after_t::engine_turn;
+}
+
+after_t on_remove(const char *) {
+    take_back_if_any();
+    take_back_if_any();
+    return after_t::engine_turn;
+}
 
 after_t on_setboard(const char *text) {
     const char *space = std::strchr(text, ' ');
@@ -304,7 +325,16 @@ after_t on_st(const char *text) {
     return after_t::engine_turn;
 }
 
-after_t on_lift(const char *) { return after_t::engine_turn; }
+// The first square name found in the text after the command word, in square-index order.
+after_t on_lift(const char *text) {
+    const char *rest = after(text, 5);
+    for (int s = 0; s < geometry.square_count; s++)
+        if (std::strstr(rest, geometry.square_name[s])) {
+            send_highlight(frontend.game, s);
+            break;
+        }
+    return after_t::engine_turn;
+}
 
 after_t on_random(const char *) {
     random_seed(static_cast<uint32_t>(std::time(nullptr)));
@@ -433,12 +463,26 @@ after_t on_move(const char *text) {
         protocol_printf("Illegal move: %s\n", text);
         return after_t::engine_turn;
     }
-    protocol_printf("Illegal move: %s\n", text);
+    if (!parse_user_move(frontend.game, text)) protocol_printf("Illegal move: %s\n", text);
     return after_t::engine_turn;
 }
 
-// The order of the rows is part of the protocol: the first row that matches decides.
+void print_perft_line(void *, move_t move, uint64_t leaves) {
+    char text[MOVE_TEXT_SIZE];
+    protocol_printf("%s: %llu\n", move_to_coordinates(move, text), static_cast<unsigned long long>(leaves));
+}
+
+// "perft N": the leaf count below every legal move of the current position, then the total.
+after_t on_perft(const char *text) {
+    if (!frontend.game) return after_t::next_line;
+    run_perft(*frontend.game, read_int_after(text, 6, 1));
+    return after_t::engine_turn;
+}
+
+// The order of the rows is part of the protocol: the first row that matches decides. "perft" is
+// tested first and only as the command word, so it takes nothing from the rows below it.
 const row_t command_rows[] = {
+    {test_t::command_word, "perft", nullptr, on_perft},
     {test_t::equals, "xboard", nullptr, on_xboard},
     {test_t::contains, "protover", nullptr, on_protover},
     {test_t::contains, "accepted", nullptr, on_nothing},
@@ -482,6 +526,10 @@ bool row_matches(const row_t &row, const char *text) {
         return std::strcmp(text, row.word) == 0;
     case test_t::first_char:
         return text[0] == row.word[0];
+    case test_t::command_word: {
+        const size_t n = std::strlen(row.word);
+        return std::strncmp(text, row.word, n) == 0 && (text[n] == '\0' || text[n] == ' ');
+    }
     case test_t::contains:
         return std::strstr(text, row.word) || (row.alternative && std::strstr(text, row.alternative));
     }
@@ -490,7 +538,12 @@ bool row_matches(const row_t &row, const char *text) {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-void rebuild_highlight_moves() { frontend.highlight_moves.count = 0; }
+// The moves that "lift" shows: those of the side to move, or none without a game.
+void rebuild_highlight_moves() {
+    frontend.highlight_moves.count = 0;
+    if (const game_t *game = frontend.game)
+        generate_moves(frontend.highlight_moves, game->board, game->board.side_to_move);
+}
 
 } // namespace
 
@@ -507,6 +560,60 @@ void print_features() {
     protocol_printf(
         "feature option=\"Variant seirawan selects -combo None /// Pocket Knight /// Burmese\"\n");
     protocol_printf("feature done=1\n");
+}
+
+void send_highlight(const game_t *game, int square) {
+    if (!game) return;
+    bool marked[MAX_SQUARES] = {}, capture[MAX_SQUARES] = {};
+    const move_list_t &list = frontend.highlight_moves;
+    for (int i = 0; i < list.count; i++) {
+        const move_t m = list.moves[i];
+        if (pickup_count(m) == 0 || move_from(m) != square) continue;
+        marked[move_to(m)] = true;
+        if (is_capture(m)) capture[move_to(m)] = true;
+    }
+    std::string picture;
+    for (int r = geometry.board_ranks - 1; r >= 0; r--) {
+        int run = 0;
+        for (int f = 0; f < geometry.board_files; f++) {
+            const int s = make_square(f, r);
+            if (!marked[s]) {
+                run++;
+                continue;
+            }
+            if (run) picture += std::to_string(run);
+            run = 0;
+            picture += capture[s] ? 'R' : 'Y';
+        }
+        if (run) picture += std::to_string(run);
+        if (r > 0) picture += '/';
+    }
+    protocol_printf("highlight %s\n", picture.c_str());
+}
+
+void run_perft(game_t &game, int depth) {
+    const uint64_t total = perft_divide(game, depth, print_perft_line, nullptr);
+    protocol_printf("Nodes searched: %llu\n", static_cast<unsigned long long>(total));
+}
+
+int run_perft_command(int depth, const char *variant, const char *fen) {
+    init_hash_keys();
+    const variant_constructor_t constructor = variant ? named_variant(variant) : variant_normal;
+    if (!constructor) {
+        std::fprintf(stderr, "Unknown variant '%s'\n", variant);
+        return 1;
+    }
+    game_t *game = constructor();
+    if (!game) {
+        std::fprintf(stderr, "Could not initialise game!\n");
+        return 1;
+    }
+    new_game(game);
+    rename_squares_for_interface();
+    if (fen) read_fen(game, fen);
+    run_perft(*game, depth);
+    free_game(game);
+    return 0;
 }
 
 void release_game() {

@@ -49,5 +49,17 @@ void print_features();
 // Frees the game and leaves the program with status 0.
 [[noreturn]] void quit_program();
 
+// Answers "lift": a board picture of the targets of the moves in highlight_moves that start on
+// the square, "Y" for a quiet target and "R" for a capture. Nothing without a game.
+void send_highlight(const game_t *game, int square);
+
+// Prints "MOVE: COUNT" for every legal move (MOVE as the engine sends its moves) and the total.
+void run_perft(game_t &game, int depth);
+
+// The command-line perft: builds the named variant (normal chess when null), sets the position
+// text when one is given and prints as run_perft. Returns the exit status: 1 for an unknown
+// variant or one that cannot be built.
+int run_perft_command(int depth, const char *variant, const char *fen);
+
 // Frees the current game, if any.
 void release_game();

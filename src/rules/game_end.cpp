@@ -49,3 +49,9 @@ node_verdict_t node_rules(const game_t &game, int &score) {
     }
     return repeated ? node_verdict_t::repeated : node_verdict_t::search;
 }
+
+node_verdict_t repeated_node(const game_t &game, bool in_check, int &score) {
+    if (in_check) return node_verdict_t::search;
+    score = game.repetition_score;
+    return node_verdict_t::score;
+}

@@ -20,3 +20,7 @@ enum class node_verdict_t { search, score, repeated };
 // The tests at the start of a full-width node: the fifty-move rule, repetitions, bare royals and
 // the bare-king rule. Sets score when the verdict is score.
 node_verdict_t node_rules(const game_t &game, int &score);
+
+// A node that node_rules marked repeated, once the check is known: in check the repetition is
+// ignored and the node is searched; otherwise it scores the variant's repetition_score.
+node_verdict_t repeated_node(const game_t &game, bool in_check, int &score);

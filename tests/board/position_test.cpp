@@ -10,30 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "board/geometry.h"
 #include "board/position.h"
-
-// Counts every allocation of the test binary, so that a test can show a stretch of code made none.
-namespace {
-long allocation_count = 0;
-}
-void *operator new(std::size_t size) {
-    allocation_count++;
-    if (void *p = std::malloc(size ? size : 1)) return p;
-    std::abort();
-}
-void *operator new[](std::size_t size) { return operator new(size); }
-void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
-    allocation_count++;
-    return std::malloc(size ? size : 1);
-}
-void *operator new[](std::size_t size, const std::nothrow_t &tag) noexcept { return operator new(size, tag); }
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void *p) noexcept { std::free(p); }
-void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
-void operator delete(void *p, const std::nothrow_t &) noexcept { std::free(p); }
-void operator delete[](void *p, const std::nothrow_t &) noexcept { std::free(p); }
 
 namespace {
 
@@ -415,13 +394,13 @@ TEST_F(PositionTest, MakeAndUnmakeDoNotAllocate) {
         std::vector<move_t> moves;
         for (const make_case &c : make_cases)
             for (move_t m : parse_moves(c.moves)) moves.push_back(m);
-        const long allocations = allocation_count;
+        const long allocations = allocation_count();
         for (int round = 0; round < 100; round++)
             for (move_t m : moves) {
                 make_move(game, m);
                 unmake_move(game);
             }
-        EXPECT_EQ(allocation_count, allocations) << (wide ? "wide" : "narrow");
+        EXPECT_EQ(allocation_count(), allocations) << (wide ? "wide" : "narrow");
     }
 }
 

@@ -1,0 +1,206 @@
+#include "frontend/notation.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "board/position.h"
+#include "frontend/printers.h"
+#include "pieces/builder.h"
+#include "rules/movegen.h"
+
+namespace {
+
+char static_text_buffer[MOVE_TEXT_SIZE];
+char static_san_buffer[MOVE_TEXT_SIZE];
+char static_coordinate_buffer[MOVE_TEXT_SIZE];
+
+// The letter and from-square of the mover: the first pickup of the dropped piece's colour.
+// Without such a pickup the letter is NUL and the from-square the destination.
+void mover_of(move_t move, char &letter, int &from) {
+    const int p = pickup_count(move);
+    const int colour = field_side(move, p);
+    letter = 0;
+    from = field_square(move, p);
+    for (int i = 0; i < p; i++)
+        if (field_side(move, i) == colour) {
+            letter = piece_letters[field_type(move, i)];
+            from = field_square(move, i);
+            return;
+        }
+}
+
+const char *castling_text(move_t move) {
+    return move_from(move) < move_to(move) ? geometry.castle_short_text : geometry.castle_long_text;
+}
+
+char promotion_letter(move_t move) {
+    return is_promotion(move) ? piece_letters[field_type(move, pickup_count(move))] : 0;
+}
+
+} // namespace
+
+const char *move_to_text(move_t move, char *buffer) {
+    char *out = buffer ? buffer : static_text_buffer;
+    const int to = move_to(move);
+    if (pickup_count(move) == 0 && drop_count(move) == 1) {
+        std::snprintf(out, MOVE_TEXT_SIZE, "%c@%s", piece_letters[field_type(move, 0)],
+                      geometry.square_name[to]);
+    } else if (is_castling(move)) {
+        std::snprintf(out, MOVE_TEXT_SIZE, "%s", castling_text(move));
+    } else {
+        char letter;
+        int from;
+        mover_of(move, letter, from);
+        // A NUL letter ends the text at once, as a C string does.
+        std::snprintf(out, MOVE_TEXT_SIZE, "%c%s%c%s%c", letter, geometry.square_name[from],
+                      is_capture(move) ? 'x' : '-', geometry.square_name[to], promotion_letter(move));
+    }
+    return out;
+}
+
+const char *move_to_san(const game_t *game, move_t move, char *buffer) {
+    char *out = buffer ? buffer : static_san_buffer;
+    if (move == 0) {
+        std::snprintf(out, MOVE_TEXT_SIZE, "(null)");
+        return out;
+    }
+    if (is_castling(move)) {
+        std::snprintf(out, MOVE_TEXT_SIZE, "%s", castling_text(move));
+        return out;
+    }
+    const int to = move_to(move);
+    if (is_drop(move)) {
+        std::snprintf(out, MOVE_TEXT_SIZE, "%c@%s", piece_letters[field_type(move, 0)],
+                      geometry.square_name[to]);
+        return out;
+    }
+    char letter;
+    int from;
+    mover_of(move, letter, from);
+    if (letter == ' ' && is_capture(move)) letter = static_cast<char>('a' + square_file(move_from(move)));
+    char disambiguation[16] = "";
+    if (game) {
+        move_list_t list;
+        generate_moves(list, game->board, game->board.side_to_move);
+        int same = 0, same_file = 0;
+        for (int i = 0; i < list.count; i++) {
+            move_t m = list.moves[i];
+            if (field_type(m, 0) != field_type(move, 0) || move_to(m) != to) continue;
+            same++;
+            if (square_file(field_square(m, 0)) == square_file(from)) same_file++;
+        }
+        if (same > 1) {
+            if (same_file == 1)
+                std::snprintf(disambiguation, sizeof disambiguation, "%c", 'a' + square_file(from));
+            else
+                std::snprintf(disambiguation, sizeof disambiguation, "%d", square_rank(from) + 1);
+        }
+    }
+    std::snprintf(out, MOVE_TEXT_SIZE, "%c%s%s%s%c", letter, disambiguation, is_capture(move) ? "x" : "",
+                  geometry.square_name[to], promotion_letter(move));
+    return out;
+}
+
+namespace {
+
+// Piece type of a typed letter: its place in piece_letters, or that of its upper-case form.
+int type_of_letter(char c) {
+    if (!c) return -1;
+    const char *at = std::strchr(piece_letters, c);
+    if (!at) at = std::strchr(piece_letters, std::toupper(static_cast<unsigned char>(c)));
+    return at && *at ? static_cast<int>(at - piece_letters) : -1;
+}
+
+// A typed square: a file letter and one rank digit (from '0' above nine ranks, else from '1').
+int typed_square(char file_char, char rank_char) {
+    int file = file_char - 'a';
+    int rank = rank_char - (geometry.board_ranks > 9 ? '0' : '1');
+    if (file < 0 || file >= geometry.board_files || rank < 0 || rank >= geometry.board_ranks) return -1;
+    return make_square(file, rank);
+}
+
+void list_legal_moves(const move_list_t &list) {
+    std::string text = "# Legal moves: ";
+    char buffer[MOVE_TEXT_SIZE];
+    for (int i = 0; i < list.count; i++) {
+        text += move_to_text(list.moves[i], buffer);
+        text += ' ';
+    }
+    stderr_printf("%s\n", text.c_str());
+}
+
+int find_typed_move(const move_list_t &list, const char *p, int length) {
+    if (length >= 4 && p[1] == '@') {
+        int type = type_of_letter(p[0]), target = typed_square(p[2], p[3]);
+        for (int i = 0; i < list.count; i++) {
+            move_t m = list.moves[i];
+            if (is_drop(m) && move_to(m) == target && field_type(m, 0) == type) return i;
+        }
+        return -1;
+    }
+    if (p[0] == 'O' && std::strncmp(p, "O-O", 3) == 0) {
+        const bool long_side = std::strcmp(p, geometry.castle_long_text) == 0;
+        const int half = geometry.board_files / 2;
+        for (int i = 0; i < list.count; i++) {
+            move_t m = list.moves[i];
+            if (!is_castling(m)) continue;
+            int file = square_file(move_to(m));
+            if (long_side ? file < half : file >= half) return i;
+        }
+        return -1;
+    }
+    if (length < 4) return -1;
+    int from = typed_square(p[0], p[1]), to = typed_square(p[2], p[3]);
+    if (from < 0 || to < 0) return -1;
+    return find_move(&list, from, to);
+}
+
+} // namespace
+
+bool parse_user_move(game_t *game, const char *text) {
+    if (!game || !text || !*text) return false;
+    // Only legal moves can match: a move that leaves the mover in check is refused like any other
+    // unknown text, so the interface takes it back.
+    ensure_history_room(*game, 1);
+    move_list_t list;
+    generate_legal_moves(*game, list);
+    while (*text == ' ') text++;
+    const int length = static_cast<int>(std::strlen(text));
+    int index = find_typed_move(list, text, length);
+    if (index < 0) {
+        list_legal_moves(list);
+        return false;
+    }
+    move_t move = list.moves[index];
+    if (is_promotion(move)) {
+        // No letter names the move that stays unpromoted, which exists only where promotion is
+        // optional; a letter names the promotion piece. Either is looked for from the first match on.
+        const bool lettered = length > 4;
+        const int type = lettered ? type_of_letter(text[4]) : -1;
+        const int from = move_from(move), to = move_to(move);
+        move = 0;
+        for (int i = index; i < list.count && !move; i++) {
+            const move_t m = list.moves[i];
+            if (move_from(m) != from || move_to(m) != to || is_drop(m) || is_castling(m)) continue;
+            if (lettered ? is_promotion(m) && field_type(m, pickup_count(m)) == type : !is_promotion(m))
+                move = m;
+        }
+        if (!move) return false;
+    }
+    make_move(*game, move);
+    return true;
+}
+
+const char *move_to_coordinates(move_t move, char *buffer) {
+    char *out = buffer ? buffer : static_coordinate_buffer;
+    if (is_drop(move) || is_castling(move)) return move_to_text(move, out);
+    const char promotion =
+        is_promotion(move)
+            ? static_cast<char>(std::tolower(static_cast<unsigned char>(promotion_letter(move))))
+            : 0;
+    std::snprintf(out, MOVE_TEXT_SIZE, "%s%s%c", geometry.square_name[move_from(move)],
+                  geometry.square_name[move_to(move)], promotion);
+    return out;
+}

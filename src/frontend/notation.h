@@ -1,0 +1,22 @@
+// Move texts (coordinates with piece letters, and short algebraic) and the reading of the
+// interface's moves. The two writers are pure: a move and the notation tables in, text out.
+#pragma once
+
+#include "board/game.h"
+
+constexpr int MOVE_TEXT_SIZE = 256;
+
+// Coordinate text such as " e2-e4", "Ng1-f3", " e4xd5", " e7-e8Q", "N@e4" or "O-O". Writes into
+// buffer (at least MOVE_TEXT_SIZE bytes) or, when it is null, into a static buffer of its own.
+const char *move_to_text(move_t move, char *buffer);
+
+// Short algebraic text such as " e4", "exd5", "Nf3", "Rae1"; disambiguates when a game is given.
+const char *move_to_san(const game_t *game, move_t move, char *buffer);
+
+// The move as the engine sends it: origin, destination and a lower-case promotion letter
+// ("e2e4", "e7e8q"); drops and castling as move_to_text writes them ("N@e4", "O-O").
+const char *move_to_coordinates(move_t move, char *buffer);
+
+// Finds the typed move among the side to move's legal moves and plays it. On no match the legal
+// moves are listed on standard error ("# Legal moves: ..."). False when nothing was played.
+bool parse_user_move(game_t *game, const char *text);
