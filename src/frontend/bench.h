@@ -4,3 +4,6 @@
 
 // Runs the benchmark at the given depth (iterations), prints per position and in total; returns 0.
 int run_bench(int depth);
+
+// Times full static evaluations (no cache, no lazy exit) of fixed positions; returns 0.
+int run_eval_bench();

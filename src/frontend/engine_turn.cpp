@@ -39,7 +39,8 @@ void print_move(const game_t &game, move_t m) {
                                                  piece_letters[field_type(m, pickup_count(m))])))
                                            : ' ';
     (void)game;
-    protocol_printf("move %s%s%c\n", geometry.square_name[move_from(m)], geometry.square_name[move_to(m)], promotion);
+    protocol_printf("move %s%s%c\n", geometry.square_name[move_from(m)], geometry.square_name[move_to(m)],
+                    promotion);
 }
 
 // The result of a game whose side to move has no move, worded as the variant scores it: a side
@@ -48,9 +49,13 @@ void print_no_move_result(const game_t &game) {
     const int stm = game.board.side_to_move;
     if (game.root_in_check) {
         const int s = game.checkmate_score;
-        if (s < 0) protocol_printf("%s\n", stm == BLACK ? "1-0 {White mates}" : "0-1 {Black mates}");
-        else if (s > 0) protocol_printf("%s\n", stm == WHITE ? "1-0 {White is mated and wins}" : "0-1 {Black is mated and wins}");
-        else protocol_printf("1/2-1/2 {Checkmate}\n");
+        if (s < 0)
+            protocol_printf("%s\n", stm == BLACK ? "1-0 {White mates}" : "0-1 {Black mates}");
+        else if (s > 0)
+            protocol_printf("%s\n",
+                            stm == WHITE ? "1-0 {White is mated and wins}" : "0-1 {Black is mated and wins}");
+        else
+            protocol_printf("1/2-1/2 {Checkmate}\n");
         return;
     }
     if (game.fifty_history[game.history_length] > 99) {
@@ -62,9 +67,12 @@ void print_no_move_result(const game_t &game) {
         return;
     }
     const int s = game.stalemate_score;
-    if (s == 0) protocol_printf("1/2-1/2 {Stalemate}\n");
-    else if ((s < 0) == (stm == BLACK)) protocol_printf("1-0 {Stalemate}\n");
-    else protocol_printf("0-1 {Stalemate}\n");
+    if (s == 0)
+        protocol_printf("1/2-1/2 {Stalemate}\n");
+    else if ((s < 0) == (stm == BLACK))
+        protocol_printf("1-0 {Stalemate}\n");
+    else
+        protocol_printf("0-1 {Stalemate}\n");
 }
 
 // Under the bare-king rule a side left with royal pieces only, after its own move, has lost.
@@ -111,8 +119,10 @@ void engine_analysis(game_t *game) {
 void engine_turn(game_t *game) {
     if (!frontend.force_mode) {
         game->input_fn = search_command_handler;
-        if (game->board.side_to_move == frontend.engine_side) think_and_answer(game);
-        else if (frontend.ponder_enabled && game->ponder_move) ponder(game);
+        if (game->board.side_to_move == frontend.engine_side)
+            think_and_answer(game);
+        else if (frontend.ponder_enabled && game->ponder_move)
+            ponder(game);
     }
     engine_analysis(game);
 }
@@ -123,17 +133,26 @@ bool search_command_handler(game_t *game) {
     strip_line(search_line);
     const char *text = skip_blanks(search_line);
     auto has = [&](const char *word) { return std::strstr(text, word) != nullptr; };
-    if (has("random")) random_seed(static_cast<uint32_t>(std::time(nullptr)));
-    else if (has("easy")) frontend.ponder_enabled = false;
-    else if (has("hard")) frontend.ponder_enabled = true;
-    else if (has("nopost")) default_thinking_out = game->thinking_out = nullptr;
-    else if (has("post")) default_thinking_out = game->thinking_out = protocol_printf;
-    else if (text[0] == '?') return true;
+    if (has("random"))
+        random_seed(static_cast<uint32_t>(std::time(nullptr)));
+    else if (has("easy"))
+        frontend.ponder_enabled = false;
+    else if (has("hard"))
+        frontend.ponder_enabled = true;
+    else if (has("nopost"))
+        default_thinking_out = game->thinking_out = nullptr;
+    else if (has("post"))
+        default_thinking_out = game->thinking_out = protocol_printf;
+    else if (text[0] == '?')
+        return true;
     else if (has("otim")) {
-    } else if (has("ping")) protocol_printf("pong %s\n", std::strlen(text) > 5 ? text + 5 : "");
+    } else if (has("ping"))
+        protocol_printf("pong %s\n", std::strlen(text) > 5 ? text + 5 : "");
     else if (has("result") || has("time")) {
-    } else if (std::strcmp(text, "quit") == 0) quit_program();
-    else if (*text) defer_input_line(text); // for the main loop once the move is made
+    } else if (std::strcmp(text, "quit") == 0)
+        quit_program();
+    else if (*text)
+        defer_input_line(text); // for the main loop once the move is made
     return false;
 }
 

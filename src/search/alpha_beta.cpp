@@ -66,7 +66,8 @@ template <class B> int alpha_beta(game_t &game, int alpha, int beta, int depth, 
     const B royal = bb_load<B>(board.royal_bb);
     if ((white | black) == royal) return 0;
     const int side = board.side_to_move;
-    if (game.loneking_score != 0 && (bb_load<B>(board.colour_bb[1 - side]) & ~royal) == 0) return SCORE_BARE_KING;
+    if (game.loneking_score != 0 && (bb_load<B>(board.colour_bb[1 - side]) & ~royal) == 0)
+        return SCORE_BARE_KING;
     if (search_limits_reached(game)) return 0;
 
     // B. Window for mate distances.
@@ -214,7 +215,8 @@ template <class B> int alpha_beta(game_t &game, int alpha, int beta, int depth, 
         search_stats.moves_searched++;
         int v = -alpha_beta<B>(game, -upper, -alpha, depth - 1 + adj, P);
         if (v > alpha && adj < 0 && !abort_search) v = -alpha_beta<B>(game, -upper, -alpha, depth - 1, P);
-        if (alpha < v && v < beta && pos > 0 && !abort_search) v = -alpha_beta<B>(game, -beta, -alpha, depth - 1, P);
+        if (alpha < v && v < beta && pos > 0 && !abort_search)
+            v = -alpha_beta<B>(game, -beta, -alpha, depth - 1, P);
         unmake_move<B>(game);
         if (abort_search) return 0;
         if (v > 14999) v--;

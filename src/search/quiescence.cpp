@@ -21,7 +21,8 @@ inline bool limits_reached(game_t &game) {
     if (game.node_limit != 0 && game.node_limit == search_stats.moves_searched) abort_search = true;
     // Polled every 1024 evaluated nodes rather than every 32768: on slow variants and machines a
     // longer gap could overrun the clock's safety margin.
-    if (game.time_check_fn && (search_stats.nodes_visited & 0x3FF) == 0) abort_search |= game.time_check_fn(&game);
+    if (game.time_check_fn && (search_stats.nodes_visited & 0x3FF) == 0)
+        abort_search |= game.time_check_fn(&game);
     return abort_search;
 }
 
@@ -62,7 +63,7 @@ template <class B> int quiescence(game_t &game, int alpha, int beta, int depth, 
     const int side = board.side_to_move;
     const bool in_check = in_check_test<B>(board, side);
     game.check_history[game.history_length] = in_check;
-    const int stand = evaluate(game, side, alpha, beta);
+    const int stand = evaluate<B>(&game, side, alpha, beta);
     search_stats.nodes_visited++;
     if (P >= SEARCH_PLY_LIMIT) return stand;
 

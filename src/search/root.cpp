@@ -35,7 +35,8 @@ struct root_t {
 // Key of the position after move, from the key before it.
 uint64_t key_after(uint64_t key, move_t move) {
     const int fields = pickup_count(move) + drop_count(move);
-    for (int i = 0; i < fields; i++) key ^= key_of(field_type(move, i), field_side(move, i), field_square(move, i));
+    for (int i = 0; i < fields; i++)
+        key ^= key_of(field_type(move, i), field_side(move, i), field_square(move, i));
     return (move & MOVE_KEEP_SIDE) ? key : key ^ side_key;
 }
 
@@ -66,8 +67,10 @@ int root_bonus(const game_t &game, move_t m) {
             if (ff >= F / 2 && ff <= F / 2 + 1 && std::abs(tr - fr) > 2) bonus += 500;
         } else if (!(pt.piece_flags[type] & PF_ROYAL)) {
             const int weight = game.king_attack_weight[type];
-            if (weight > 8) bonus -= 20 * weight;
-            else if (((b.unmoved_bb >> from) & 1) && !is_edge_square(b, from)) bonus += 200;
+            if (weight > 8)
+                bonus -= 20 * weight;
+            else if (((b.unmoved_bb >> from) & 1) && !is_edge_square(b, from))
+                bonus += 200;
         }
     }
     if (is_capture(m)) bonus += static_exchange(game, m) + 950;
@@ -79,8 +82,10 @@ int root_bonus(const game_t &game, move_t m) {
 void print_line(printer_t out, const search_memory_t &m, bool san) {
     char buffer[MOVE_TEXT_SIZE];
     for (int i = 0; i < m.pv_length[0]; i++) {
-        if (san) out("%-5s ", move_to_san(nullptr, m.pv[0][i], buffer));
-        else out("%s ", move_to_text(m.pv[0][i], buffer));
+        if (san)
+            out("%-5s ", move_to_san(nullptr, m.pv[0][i], buffer));
+        else
+            out("%s ", move_to_text(m.pv[0][i], buffer));
     }
 }
 
@@ -96,8 +101,9 @@ void print_diagnostic(const iteration_t &it, const char *mark, int E, int v, int
     printer_t out = it.game->verbose_out;
     if (!out) return;
     const search_memory_t &m = *it.game->search;
-    out("<%2d>   %s   % 7.2f %8d   %+7.2f -> %+7.2f    %2d /%2d ", it.printed_depth, mark, seconds_since(it.t0),
-        static_cast<int>(search_stats.nodes_visited), E * 0.01, v * 0.01, length, qdepth);
+    out("<%2d>   %s   % 7.2f %8d   %+7.2f -> %+7.2f    %2d /%2d ", it.printed_depth, mark,
+        seconds_since(it.t0), static_cast<int>(search_stats.nodes_visited), E * 0.01, v * 0.01, length,
+        qdepth);
     print_line(out, m, true);
     if (m.pv_from_hash[0]) out("<H>");
     out("\n");
@@ -143,8 +149,10 @@ void store_line(game_t &game, int E) {
         const move_t mv = m.pv[0][j];
         if (!tt_probe(game.transposition_table, key) && !is_capture(mv)) {
             int s = E;
-            if (s > 15000) s = std::min(16000, s + j);
-            else if (s < -15000) s = std::max(-16000, s - j);
+            if (s > 15000)
+                s = std::min(16000, s + j);
+            else if (s < -15000)
+                s = std::max(-16000, s - j);
             tt_store(game.transposition_table, key, length - j, j % 2 ? -s : s, BOUND_EXACT, mv);
         }
         key = key_after(key, mv);
@@ -156,7 +164,8 @@ void print_thinking(const iteration_t &it, int E) {
     if (!out) return;
     const search_memory_t &m = *it.game->search;
     const uint64_t centiseconds = static_cast<uint64_t>(clock_now_us() - it.t0) / 10000;
-    out("% 3d % 3d %5" PRIu64 " %9" PRIu64 " ", it.printed_depth, E, centiseconds, search_stats.moves_searched);
+    out("% 3d % 3d %5" PRIu64 " %9" PRIu64 " ", it.printed_depth, E, centiseconds,
+        search_stats.moves_searched);
     print_line(out, m, false);
     out("\n");
 }
@@ -179,7 +188,8 @@ void print_statistics(const game_t &game, int64_t t0) {
     const search_stats_t &s = search_stats;
     const double total = static_cast<double>(s.nodes_visited + s.tt_hits);
     const double micros = std::max<double>(1.0, static_cast<double>(clock_now_us() - t0));
-    out("%" PRIu64 " nodes visited (%d [%.2f%%] in transposition table), %g nodes/s\n%d branches pruned\n%" PRIu64
+    out("%" PRIu64
+        " nodes visited (%d [%.2f%%] in transposition table), %g nodes/s\n%d branches pruned\n%" PRIu64
         " moves searched (average branching ratio %.2f)\n",
         s.nodes_visited, static_cast<int>(s.tt_hits), total > 0 ? 100.0 * s.tt_hits / total : 0.0,
         total * 1e6 / micros, static_cast<int>(s.branches_pruned), s.moves_searched,
@@ -298,7 +308,8 @@ template <class B> bool think_width(game_t &game, int depth_limit) {
                     continue;
                 }
                 if (v <= lo && M == 0) {
-                    if (v > 15000) lo = v - 2;
+                    if (v > 15000)
+                        lo = v - 2;
                     else {
                         lo = std::max(-16000, v - step_lo);
                         step_lo *= 100;
@@ -309,7 +320,8 @@ template <class B> bool think_width(game_t &game, int depth_limit) {
                 }
                 if (v < hi) break;
                 r = 0;
-                if (v > 15000) hi = std::min(16000, v + d);
+                if (v > 15000)
+                    hi = std::min(16000, v + d);
                 else {
                     hi = std::min(16000, v + step_hi);
                     step_hi *= 100;
@@ -328,8 +340,10 @@ template <class B> bool think_width(game_t &game, int depth_limit) {
             const int length = m.pv_length[0], qdepth = m.pv_qdepth[0];
             best = mv;
             take_root_line(m, mv);
-            if (d > 1 && v > E + 50) print_diagnostic(it, "!!!", E, v, length, qdepth);
-            else if (d > 1 && M > 0) print_diagnostic(it, "   ", E, v, length, qdepth);
+            if (d > 1 && v > E + 50)
+                print_diagnostic(it, "!!!", E, v, length, qdepth);
+            else if (d > 1 && M > 0)
+                print_diagnostic(it, "   ", E, v, length, qdepth);
             E = v;
         }
         walk_line(game);
@@ -337,7 +351,8 @@ template <class B> bool think_width(game_t &game, int depth_limit) {
         print_thinking(it, E);
         const int64_t now = clock_now_us();
         const int64_t took = now - iteration_start;
-        const double ebr = previous_iteration_us > 0 ? static_cast<double>(took) / previous_iteration_us : 0.0;
+        const double ebr =
+            previous_iteration_us > 0 ? static_cast<double>(took) / previous_iteration_us : 0.0;
         previous_iteration_us = took;
         iteration_start = now;
         print_summary(it, E,
@@ -393,7 +408,8 @@ template <class B> bool is_legal_move(game_t &game, move_t move) {
 } // namespace
 
 bool think(game_t *game, int depth_limit) {
-    return game->board.wide ? think_width<u128>(*game, depth_limit) : think_width<uint64_t>(*game, depth_limit);
+    return game->board.wide ? think_width<u128>(*game, depth_limit)
+                            : think_width<uint64_t>(*game, depth_limit);
 }
 
 void ponder(game_t *game) {
@@ -402,7 +418,8 @@ void ponder(game_t *game) {
     const time_check_fn_t time_check = game->time_check_fn;
     const input_fn_t input = game->input_fn;
     // The expected reply comes from the table's line: play it only when it is legal here.
-    const bool legal = game->board.wide ? is_legal_move<u128>(*game, expected) : is_legal_move<uint64_t>(*game, expected);
+    const bool legal =
+        game->board.wide ? is_legal_move<u128>(*game, expected) : is_legal_move<uint64_t>(*game, expected);
     if (!legal) {
         game->ponder_move = 0;
         return;

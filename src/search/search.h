@@ -10,8 +10,8 @@
 
 // Statistics of the current search, reset by think.
 struct search_stats_t {
-    uint64_t nodes_visited = 0;   // positions evaluated or expanded
-    uint64_t moves_searched = 0;  // recursive calls made
+    uint64_t nodes_visited = 0;  // positions evaluated or expanded
+    uint64_t moves_searched = 0; // recursive calls made
     uint64_t tt_hits = 0;
     uint64_t branches_pruned = 0;
 };
