@@ -131,6 +131,11 @@ void read_castling(reader_t &r, const char *&p) {
     board_t &b = r.board;
     if (std::isdigit(static_cast<unsigned char>(*p))) return; // no field: every piece keeps its mark
     b.unmoved_bb &= ~b.royal_bb;
+    // Only the castlings the field names stay possible: a rook (or any piece) standing on the
+    // origin of another castling loses its mark, or it could castle as the king's partner.
+    u128 origins = b.wide ? 0 : (u128(0x91) | u128(0x91) << 56);
+    for (const auto &wing : geometry.castle_origin) origins |= wing[0] | wing[1];
+    b.unmoved_bb &= ~origins;
     u128 marks = 0;
     const int F = geometry.board_files, R = geometry.board_ranks;
     for (; *p && !is_space(*p); p++) {

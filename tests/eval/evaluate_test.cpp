@@ -243,10 +243,11 @@ TEST(EvaluateDevelopment, UnmovedPiecesAndCastling) {
         int development;
     } cases[] = {
         {variant_normal, nullptr, start, 0},
-        // White's king lost its right: Black still could castle (+7).
-        {variant_normal, nullptr, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w kq - 0 1", 7},
-        // ... and lost it since the search started (-15).
-        {variant_normal, start, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w kq - 0 1", 7 - 15},
+        // White lost its castlings: Black still could castle (+7), and White's rooks count as
+        // moved pieces (+8).
+        {variant_normal, nullptr, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w kq - 0 1", 7 + 8},
+        // ... and lost them since the search started (-15).
+        {variant_normal, start, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w kq - 0 1", 7 + 8 - 15},
         // On 8x8 an unmoved king alone is not ready: it needs an unmoved piece in a corner.
         {variant_normal, nullptr, "4k3/8/8/8/8/8/8/4K3 w KQ - 0 1", 0},
         // On a wide board the king's square belongs to both wings' origins.

@@ -69,15 +69,15 @@ TEST(Fen, CastlingField) {
         const char *unmarked; // squares of ranks 1 and 8 without the unmoved mark
     } cases[] = {
         {" KQkq -", ""},
-        {" -", "e1 e8"},
+        {" -", "a1 e1 h1 a8 e8 h8"},
         {" 0 1", ""},    // no field: every piece at home keeps its mark
-        {"", "e1 e8"},   // the text ends: the kings lose their marks
-        {" Kk 0 1", ""}, // rooks keep the marks they got when placed
-        {" Q", "e8"},    // only the king named by a letter is marked
+        {"", "a1 e1 h1 a8 e8 h8"}, // the text ends: no castling at all
+        {" Kk 0 1", "a1 a8"},      // the rooks of castlings not named lose their marks
+        {" Q", "h1 a8 e8 h8"},     // only the king and rook named by a letter are marked
         // A rook file marks only that king and rook of its colour, and clears every rook's mark.
         {" H", "a1 b1 c1 d1 f1 g1 a8 e8 h8"},
         {" Ah", "b1 c1 d1 f1 g1 h1 a8 b8 c8 d8 f8 g8"},
-        {" z", "e1 e8"}, // a file off the board names nothing
+        {" z", "a1 e1 h1 a8 e8 h8"}, // a file off the board names nothing
     };
     for (const auto &c : cases) {
         game_ptr game = prepared(variant_normal);
