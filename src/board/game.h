@@ -171,6 +171,12 @@ struct game_t {
     // Texts.
     std::string start_fen;
     std::string xboard_pieces;
+    // Protocol lines that describe pieces the interface would otherwise judge by rules of its own
+    // ("piece P& fmFfceWifmnA"), sent after the game is set up; empty for most variants.
+    std::string xboard_piece_lines;
+    // The letter the interface expects for a promotion to the type when it is not the type's own
+    // (shatranj's ferz is "q" there); 0 = the type's notation letter.
+    char interface_promotion_letter[MAX_PIECE_TYPES] = {};
     std::string variant_name;
 };
 

@@ -35,10 +35,11 @@ void print_move(const game_t &game, move_t m) {
         protocol_printf("move %s\n", move_to_text(m, buffer));
         return;
     }
-    const char promotion = is_promotion(m) ? static_cast<char>(std::tolower(static_cast<unsigned char>(
-                                                 piece_letters[field_type(m, pickup_count(m))])))
-                                           : ' ';
-    (void)game;
+    const int promoted = field_type(m, pickup_count(m));
+    const char letter = game.interface_promotion_letter[promoted] ? game.interface_promotion_letter[promoted]
+                                                                  : piece_letters[promoted];
+    const char promotion =
+        is_promotion(m) ? static_cast<char>(std::tolower(static_cast<unsigned char>(letter))) : ' ';
     protocol_printf("move %s%s%c\n", geometry.square_name[move_from(m)], geometry.square_name[move_to(m)],
                     promotion);
 }

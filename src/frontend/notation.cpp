@@ -187,6 +187,19 @@ bool parse_user_move(game_t *game, const char *text) {
             if (lettered ? is_promotion(m) && field_type(m, pickup_count(m)) == type : !is_promotion(m))
                 move = m;
         }
+        // Interfaces give a variant's only promotion piece the letter they use for it ("q" for
+        // the ferz of shatranj): a letter that names no piece of the variant then means that one.
+        if (!move && lettered && type < 0) {
+            int choices = 0;
+            for (int i = index; i < list.count; i++) {
+                const move_t m = list.moves[i];
+                if (move_from(m) == from && move_to(m) == to && is_promotion(m) && !is_drop(m)) {
+                    choices++;
+                    move = m;
+                }
+            }
+            if (choices != 1) move = 0;
+        }
         if (!move) return false;
     }
     make_move(*game, move);

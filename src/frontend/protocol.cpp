@@ -174,6 +174,8 @@ bool create_current_game(bool announce = true) {
     game->moves_to_go = game->moves_per_control;
     if (announce && !game->xboard_pieces.empty() && !game->start_fen.empty())
         protocol_printf("setup %s %s\n", game->xboard_pieces.c_str(), game->start_fen.c_str());
+    if (announce && !game->xboard_piece_lines.empty())
+        protocol_printf("%s", game->xboard_piece_lines.c_str());
     rename_squares_for_interface();
     return true;
 }

@@ -59,6 +59,8 @@ game_t *variant_berolina() {
     if (!g) return nullptr;
     g->start_fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
     g->variant_name = "Berolina chess";
+    // Described to the interface in its piece notation, so that it judges the pawns as we do.
+    g->xboard_piece_lines = "piece P& fmFfceWifmnA\n";
     return g;
 }
 

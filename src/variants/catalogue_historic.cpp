@@ -82,6 +82,8 @@ game_t *variant_shatranj() {
     g->loneking_score = SCORE_LOSS;
     g->start_fen = "rnekfenr/pppppppp/8/8/8/8/PPPPPPPP/RNEKFENR w - -";
     g->variant_name = "Shatranj";
+    // The interface shows the ferz as its queen and names promotions to it "q".
+    g->interface_promotion_letter[find_piece(g, "F")] = 'q';
     return g;
 }
 
@@ -159,6 +161,9 @@ game_t *variant_courier() {
     game_t *g = finalise(b);
     if (!g) return nullptr;
     g->start_fen = "rnebmk1wbenr/1ppppp1pppp1/6f5/p5p4p/P5P4P/6F5/1PPPPP1PPPP1/RNEBMK1WBENR w - -";
+    // The interface's own courier array is the unadvanced one: announce ours, or the two boards
+    // differ from the first move on.
+    g->xboard_pieces = "(PNBR.FE..WM..........Kpnbr.fe..wm..........k)";
     g->variant_name = "Courier chess";
     return g;
 }
