@@ -41,7 +41,7 @@ TEST(Catalogue, EveryVariantStartsWithBothRoyalsAndConsistentSums) {
         {variant_spartan, "Spartan chess", 8, 8, 11, false},
         {variant_maharaja, "Maharaja and the Sepoys", 8, 8, 8, true},
         {variant_knightmate, "Knightmate", 8, 8, 7, false},
-        {variant_courier, "Courier chess", 12, 8, 10, false},
+        {variant_courier, "Courier chess", 12, 8, 10, true},
     };
     for (const auto &c : cases) {
         game_ptr game = build(c.constructor);
