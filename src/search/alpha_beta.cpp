@@ -20,18 +20,6 @@ constexpr int MATE_BOUND = 15000;
 
 bool is_mate_score(int v) { return v < -MATE_BOUND || v > MATE_BOUND; }
 
-// The line of ply P becomes move followed by the child's line, when the child left one.
-void take_line(search_memory_t &m, int P, move_t move) {
-    m.pv[P][P] = move;
-    m.pv_length[P] = P;
-    if (m.pv_length[P + 1] > P) {
-        for (int i = P + 1; i < m.pv_length[P + 1]; i++) m.pv[P][i] = m.pv[P + 1][i];
-        m.pv_length[P] = m.pv_length[P + 1];
-        m.pv_qdepth[P] = m.pv_qdepth[P + 1];
-        m.pv_from_hash[P] = m.pv_from_hash[P + 1];
-    }
-}
-
 // Number of piece types of which the side has a piece on the board.
 template <class B> int types_on_board(const board_t &board, int side) {
     const B own = bb_load<B>(board.colour_bb[side]);
@@ -228,7 +216,7 @@ template <class B> int alpha_beta(game_t &game, int alpha, int beta, int depth, 
             best_move = mv;
             if (v > alpha) {
                 update_countermove(m, side, previous, mv, in_check);
-                take_line(m, P, mv);
+                update_line(m, P, mv, depth);
                 if (v >= upper) {
                     update_killers(m, ply, mv, order_value, v, in_check);
                     search_stats.branches_pruned++;

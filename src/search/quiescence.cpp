@@ -26,19 +26,6 @@ inline bool limits_reached(game_t &game) {
     return abort_search;
 }
 
-// The line of ply P becomes move followed by the child's line, when the child left one.
-void take_child_line(search_memory_t &m, int P, move_t move, int depth) {
-    m.pv_qdepth[P] = 1 - depth;
-    m.pv_length[P] = P;
-    if (m.pv_length[P + 1] > P) {
-        m.pv[P][P] = move;
-        for (int i = P + 1; i < m.pv_length[P + 1]; i++) m.pv[P][i] = m.pv[P + 1][i];
-        m.pv_length[P] = m.pv_length[P + 1];
-        m.pv_qdepth[P] = m.pv_qdepth[P + 1];
-        m.pv_from_hash[P] = m.pv_from_hash[P + 1];
-    }
-}
-
 // In check without a legal evasion at an even quiescence ply: mate when the side was in check at
 // every one of its quiescence plies back to where the quiescence search began.
 bool checked_throughout(const game_t &game, int depth) {
@@ -130,7 +117,7 @@ template <class B> int quiescence(game_t &game, int alpha, int beta, int depth, 
                     search_stats.branches_pruned++;
                     return v;
                 }
-                take_child_line(m, P, mv, depth);
+                update_line(m, P, mv, depth);
                 alpha = v;
             }
             best = v;

@@ -56,7 +56,8 @@ int root_bonus(const game_t &game, move_t m) {
     if (is_castling(m)) return 1000;
     int bonus = 0;
     const bool opening = game.history_length <= 9;
-    if (opening && pickup_count(m) > 0) {
+    // The moving piece is the first piece field's: for a drop, the dropped piece on its square.
+    if (opening) {
         const int type = field_type(m, 0), F = geometry.board_files, R = geometry.board_ranks;
         const int from = move_from(m), to = move_to(m);
         if (type == pt.pawn_type[b.side_to_move]) {
@@ -200,6 +201,10 @@ template <class B> bool think_width(game_t &game, int depth_limit) {
     board_t &board = game.board;
     search_memory_t &m = *game.search;
     const int side = board.side_to_move;
+    // Taken now: an in-search command may end analysis or start a new game (which clears both
+    // flags and replaces the search memory) before the search returns, and the move found for the
+    // old position must then not be played.
+    const bool analysing = game.analysing, pondering = game.pondering;
 
     // Start.
     abort_search = false;
@@ -217,7 +222,11 @@ template <class B> bool think_width(game_t &game, int depth_limit) {
     tt_new_search(game.transposition_table);
     cache_new_search(game.eval_cache);
     m.root_board = board;
-    m.pv_length[0] = 0;
+    // No line of an earlier search may be copied into this one's.
+    std::memset(m.pv, 0, sizeof m.pv);
+    std::memset(m.pv_length, 0, sizeof m.pv_length);
+    std::memset(m.pv_qdepth, 0, sizeof m.pv_qdepth);
+    std::memset(m.pv_from_hash, 0, sizeof m.pv_from_hash);
     for (auto &per_type : m.history)
         for (auto &per_side : per_type)
             for (int &h : per_side) h = 100;
@@ -384,8 +393,9 @@ template <class B> bool think_width(game_t &game, int depth_limit) {
         game.verbose_out("\n");
         print_statistics(game, t0);
     }
-    if (!game.analysing) make_move<B>(game, best);
-    if (!game.pondering && m.pv_length[0] > 1 && m.pv[0][0] == best) game.ponder_move = m.pv[0][1];
+    if (!analysing) make_move<B>(game, best);
+    const search_memory_t &line = *game.search;
+    if (!pondering && line.pv_length[0] > 1 && line.pv[0][0] == best) game.ponder_move = line.pv[0][1];
     return true;
 }
 

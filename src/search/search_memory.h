@@ -28,6 +28,20 @@ struct search_memory_t {
     board_t root_board; // the position when the current search started
 };
 
+// Line update of ply P when move raised alpha with `depth` plies left: the line becomes move followed
+// by the child's line, when the child left one. A child that never raised alpha leaves its length at
+// P, so the line of P stays empty (length P) and the move is not recorded.
+inline void update_line(search_memory_t &m, int P, move_t move, int depth) {
+    m.pv_qdepth[P] = 1 - depth;
+    m.pv_length[P] = P;
+    if (m.pv_length[P + 1] <= P) return;
+    m.pv[P][P] = move;
+    for (int i = P + 1; i < m.pv_length[P + 1]; i++) m.pv[P][i] = m.pv[P + 1][i];
+    m.pv_length[P] = m.pv_length[P + 1];
+    m.pv_qdepth[P] = m.pv_qdepth[P + 1];
+    m.pv_from_hash[P] = m.pv_from_hash[P + 1];
+}
+
 // A zeroed memory; null when memory is short.
 search_memory_t *search_memory_create();
 void search_memory_destroy(search_memory_t *memory);

@@ -1,0 +1,235 @@
+// The search on small positions: what think plays and prints, the quiescence search's early
+// returns and its mate rule, and the conditions under which the null move is tried.
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/position.h"
+#include "board/zobrist.h"
+#include "eval/evaluate.h"
+#include "frontend/fen.h"
+#include "rules/attacks.h"
+#include "rules/movegen.h"
+#include "search/search.h"
+#include "search/search_fixture.h"
+#include "search/time_control.h"
+#include "search/tt.h"
+
+namespace {
+
+std::string printed;
+
+void print_to_buffer(const char *format, ...) {
+    char text[4096];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    printed += text;
+}
+
+std::vector<std::string> printed_lines() {
+    std::vector<std::string> lines;
+    std::istringstream in(printed);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A game whose thinking output goes to the buffer, with the opening's random ordering fixed.
+prepared_game_t thinking_game(const char *fen) {
+    prepared_game_t game = prepare(variant_normal, fen);
+    game->thinking_out = print_to_buffer;
+    printed.clear();
+    random_seed(4357);
+    return game;
+}
+
+struct thinking_line_t {
+    int depth, score;
+    std::string moves;
+};
+
+std::vector<thinking_line_t> thinking_lines() {
+    // Depth, score, centiseconds, moves searched, then the line, every field followed by a space
+    // (a pawn move's text begins with one).
+    static const std::regex format(R"( *(\d+) +(-?\d+) +\d+ +\d+ ((?: ?\S+ )+))");
+    std::vector<thinking_line_t> lines;
+    for (const std::string &line : printed_lines()) {
+        std::smatch m;
+        EXPECT_TRUE(std::regex_match(line, m, format)) << "'" << line << "'";
+        if (!m.empty()) lines.push_back({std::stoi(m[1]), std::stoi(m[2]), m[3]});
+    }
+    return lines;
+}
+
+move_t last_move(const game_t &game) { return game.move_history[game.history_length - 1]; }
+
+TEST(Think, OneLegalMoveIsPlayedWithoutAThinkingLine) {
+    // The king can only take the rook.
+    prepared_game_t game = thinking_game("k7/8/8/8/8/8/1r6/K7 w - - 0 1");
+    const move_t only = capture_move(*game, "a1", "b2");
+    ASSERT_TRUE(think(game.get(), 60));
+    EXPECT_EQ(game->history_length, 1);
+    EXPECT_EQ(last_move(*game), only);
+    EXPECT_EQ(printed, "");
+}
+
+TEST(Think, DepthLimitThreeSearchesTwoIterationsPrintedAsDepthsTwoAndThree) {
+    prepared_game_t game = thinking_game(nullptr);
+    ASSERT_TRUE(think(game.get(), 3));
+    const std::vector<thinking_line_t> lines = thinking_lines();
+    ASSERT_EQ(lines.size(), 2u) << printed;
+    EXPECT_EQ(lines[0].depth, 2);
+    EXPECT_EQ(lines[1].depth, 3);
+}
+
+TEST(Think, MateInThreeStopsAtTheFifthIteration) {
+    // Rook and king against king: mate in three moves, five plies (16000 - 5).
+    prepared_game_t game = thinking_game("k7/8/K7/8/8/8/8/1R6 w - - 0 1");
+    ASSERT_TRUE(think(game.get(), 60));
+    const std::vector<thinking_line_t> lines = thinking_lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().score, 15995) << printed;
+    EXPECT_EQ(lines.back().depth, 6) << printed; // iteration 5 is printed as depth 6
+}
+
+TEST(Think, AnIllegalRootMoveIsNeverSearchedNorPlayedEvenAsTheHashMove) {
+    // The rook on e2 is pinned; taking the queen would leave the king in check. The table offers
+    // that capture as the best move of the position.
+    prepared_game_t game = thinking_game("k3r3/8/8/8/8/8/q3R3/4K3 w - - 0 1");
+    const move_t pinned_capture = capture_move(*game, "e2", "a2");
+    tt_store(game->transposition_table, game->board.position_hash, 40, 900, BOUND_EXACT, pinned_capture);
+    ASSERT_TRUE(think(game.get(), 4));
+    EXPECT_NE(last_move(*game), pinned_capture);
+    EXPECT_EQ(printed.find("e2xa2"), std::string::npos) << printed;
+}
+
+TEST(Think, AnalysisLeavesThePositionUnchanged) {
+    struct {
+        const char *what;
+        input_fn_t input;
+    } cases[] = {
+        {"to the depth limit", nullptr},
+        // In-search commands that end analysis before the search returns: "exit" and "new".
+        {"analysis ended",
+         [](game_t *g) {
+             g->analysing = false;
+             return true;
+         }},
+        {"new game",
+         [](game_t *g) {
+             new_game(g);
+             return true;
+         }},
+    };
+    for (const auto &c : cases) {
+        prepared_game_t game = thinking_game(nullptr);
+        const uint64_t key = game->board.position_hash;
+        game->analysing = true;
+        game->input_fn = c.input;
+        EXPECT_TRUE(think(game.get(), 4)) << c.what;
+        EXPECT_EQ(game->history_length, 0) << c.what;
+        EXPECT_EQ(game->board.position_hash, key) << c.what;
+    }
+}
+
+// ---- Quiescence --------------------------------------------------------------------------------
+
+int static_score(game_t &game) {
+    return evaluate<uint64_t>(&game, game.board.side_to_move, -MATE, MATE); // cached for the search
+}
+
+int run_quiescence(game_t &game, int alpha, int beta, int depth) {
+    abort_search = false;
+    search_stats = search_stats_t{};
+    return quiescence<uint64_t>(game, alpha, beta, depth, 1);
+}
+
+TEST(Quiescence, StandPatAndEarlyReturns) {
+    // In check: the black rook on e2 can be taken. Not in check: the knight can take a pawn (a
+    // gain), or only a queen capture of a defended pawn is on offer (a loss).
+    const char *in_check = "4k3/8/8/8/8/8/4r3/Q3K3 w - - 0 1";
+    const char *gain = "r3k3/8/8/3p4/8/2N5/8/4K3 w - - 0 1";
+    const char *loss = "4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1";
+    struct {
+        const char *what;
+        const char *fen;
+        int alpha, beta; // relative to the static score
+        bool searches;
+    } cases[] = {
+        {"in check, static = beta", in_check, -1, 0, false},
+        {"in check, static above beta", in_check, -101, -100, false},
+        {"in check, static = alpha", in_check, 0, 1, true},
+        {"in check, far below alpha", in_check, 550, 551, true},
+        {"static 550 below alpha (alpha 300, static -250)", gain, 550, 551, false},
+        {"static 500 below alpha", gain, 500, 501, true},
+        {"nothing gains material", loss, -100, 100, false},
+    };
+    for (const auto &c : cases) {
+        prepared_game_t game = prepare(variant_normal, c.fen);
+        const int s = static_score(*game);
+        const int v = run_quiescence(*game, s + c.alpha, s + c.beta, 0);
+        EXPECT_EQ(search_stats.moves_searched > 0, c.searches) << c.what;
+        if (!c.searches) { EXPECT_EQ(v, s) << c.what; }
+    }
+}
+
+TEST(Quiescence, MateOnlyAtTheFirstQuiescencePlyOfTheCheckedSide) {
+    // Back-rank mate: Black is in check and has no legal move.
+    prepared_game_t game = prepare(variant_normal, "4R1k1/5ppp/8/8/8/8/8/6K1 b - - 0 1");
+    const int s = static_score(*game);
+    EXPECT_EQ(run_quiescence(*game, -MATE, MATE, 0), game->checkmate_score);
+    EXPECT_EQ(run_quiescence(*game, -MATE, MATE, -1), s); // the other side's check: stand pat
+}
+
+// ---- Null move ---------------------------------------------------------------------------------
+
+// Plays the move from-to (or the null move) as the search would reach it, the check state of the
+// position before it recorded.
+void play(game_t &game, const char *from, const char *to) {
+    board_t &b = game.board;
+    game.check_history[game.history_length] = in_check_test<uint64_t>(b, b.side_to_move);
+    if (!from) {
+        make_move<uint64_t>(game, 0);
+        return;
+    }
+    move_list_t list;
+    generate_moves<uint64_t>(list, b, b.side_to_move);
+    const int i = find_move(&list, square_of(from), square_of(to));
+    ASSERT_GE(i, 0) << from << to;
+    make_move<uint64_t>(game, list.moves[i]);
+}
+
+TEST(NullMove, TriedOnlyWhenItsConditionsHold) {
+    // White is far ahead, so a null move fails high at once and is stored as a lower bound
+    // without a move; a searched move would be stored with it.
+    struct {
+        const char *what;
+        const char *fen;
+        const char *from, *to; // Black's move first; no from: the null move; no fen move: none
+        bool tried;
+    } cases[] = {
+        {"king, queen, rook and pawn", "4k3/8/8/8/8/8/P7/R2QK3 b - - 0 1", "e8", "d8", true},
+        {"only three piece types", "4k3/8/8/8/8/8/P7/3QK3 b - - 0 1", "e8", "d8", false},
+        {"after a null move", "4k3/8/8/8/8/8/P7/R2QK3 b - - 0 1", nullptr, nullptr, false},
+        {"in check", "r6k/8/8/8/8/8/P7/R2QK3 b - - 0 1", "a8", "e8", false},
+        {"after a check", "4k3/8/8/8/8/8/P3R3/R2QK3 b - - 0 1", "e8", "d8", false},
+        {"no previous move", "3k4/8/8/8/8/8/P7/R2QK3 w - - 0 1", "", "", false},
+    };
+    for (const auto &c : cases) {
+        prepared_game_t game = prepare(variant_normal, c.fen);
+        if (!c.from || *c.from) play(*game, c.from, c.to);
+        abort_search = false;
+        alpha_beta<uint64_t>(*game, -1, 0, 3, 2);
+        const tt_entry_t *e = tt_probe(game->transposition_table, game->board.position_hash);
+        ASSERT_NE(e, nullptr) << c.what;
+        EXPECT_EQ(e->bound == BOUND_LOWER && e->move == 0, c.tried) << c.what;
+    }
+}
+
+} // namespace
