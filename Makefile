@@ -4,7 +4,13 @@ BUILD ?= build
 SAN_BUILD ?= build-sanitize
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test perft-deep sanitize format clean
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 300
+FUZZ_TARGETS = protocol fen variant_file movement user_move
+SOAK_GAMES ?= 200
+SOAK_CYCLES ?= 1000
+
+.PHONY: all build run test perft-deep sanitize fuzz soak memory format clean
 
 all: build
 
@@ -27,8 +33,24 @@ sanitize:
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Every fuzz target for FUZZ_SECONDS (clang with libFuzzer); findings stay in $(FUZZ_BUILD).
+fuzz:
+	tests/fuzz/run_fuzz.sh build $(FUZZ_BUILD)
+	for t in $(FUZZ_TARGETS); do tests/fuzz/run_fuzz.sh run $(FUZZ_BUILD) $$t $(FUZZ_SECONDS) || exit 1; done
+
+# Self-play under the sanitizers with every move and claim checked, then a leak check of
+# "variant"/"new" cycles (tests/soak/run_soak.sh). Takes several minutes.
+soak:
+	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUARN_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake --build $(SAN_BUILD) -j $(JOBS) --target quarn quarn_selfplay
+	tests/soak/run_soak.sh $(SAN_BUILD) $(SOAK_GAMES) $(SOAK_CYCLES) $(JOBS)
+
+# Resident memory after start-up, per variant, at the largest boards and across many games.
+memory: build
+	tests/soak/memory.sh $(BUILD)/quarn
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)

@@ -159,7 +159,12 @@ bool search_command_handler(game_t *game) {
 
 bool analysis_command_handler(game_t *game) {
     if (!fresh_input_pending()) return false;
-    if (!read_fresh_input_line(search_line, sizeof search_line)) return false;
+    // Analysis runs until a command ends it; once the input is closed none can come, so it ends
+    // here and the main loop meets the end of input.
+    if (!read_fresh_input_line(search_line, sizeof search_line)) {
+        game->analysing = false;
+        return true;
+    }
     strip_line(search_line);
     const char *text = skip_blanks(search_line);
     auto has = [&](const char *word) { return std::strstr(text, word) != nullptr; };

@@ -105,12 +105,18 @@ const char *move_to_san(const game_t *game, move_t move, char *buffer) {
 
 namespace {
 
-// Piece type of a typed letter: its place in piece_letters, or that of its upper-case form.
-int type_of_letter(char c) {
-    if (!c) return -1;
-    const char *at = std::strchr(piece_letters, c);
-    if (!at) at = std::strchr(piece_letters, std::toupper(static_cast<unsigned char>(c)));
-    return at && *at ? static_cast<int>(at - piece_letters) : -1;
+// Whether a typed letter names the type: its notation letter, typed in either case. Two types may
+// share a letter (Burmese chess has one elephant per side), so a letter can name several types.
+bool letter_names_type(char c, int type) {
+    if (!c || type < 0 || type >= MAX_PIECE_TYPES || !piece_letters[type]) return false;
+    return piece_letters[type] == c || piece_letters[type] == std::toupper(static_cast<unsigned char>(c));
+}
+
+// Whether a typed letter names any piece type of the variant.
+bool letter_names_a_type(char c) {
+    for (int t = 0; t < MAX_PIECE_TYPES && piece_letters[t]; t++)
+        if (letter_names_type(c, t)) return true;
+    return false;
 }
 
 // A typed square: a file letter and one rank digit (from '0' above nine ranks, else from '1').
@@ -133,10 +139,10 @@ void list_legal_moves(const move_list_t &list) {
 
 int find_typed_move(const move_list_t &list, const char *p, int length) {
     if (length >= 4 && p[1] == '@') {
-        int type = type_of_letter(p[0]), target = typed_square(p[2], p[3]);
+        const int target = typed_square(p[2], p[3]);
         for (int i = 0; i < list.count; i++) {
             move_t m = list.moves[i];
-            if (is_drop(m) && move_to(m) == target && field_type(m, 0) == type) return i;
+            if (is_drop(m) && move_to(m) == target && letter_names_type(p[0], field_type(m, 0))) return i;
         }
         return -1;
     }
@@ -178,18 +184,18 @@ bool parse_user_move(game_t *game, const char *text) {
         // No letter names the move that stays unpromoted, which exists only where promotion is
         // optional; a letter names the promotion piece. Either is looked for from the first match on.
         const bool lettered = length > 4;
-        const int type = lettered ? type_of_letter(text[4]) : -1;
         const int from = move_from(move), to = move_to(move);
         move = 0;
         for (int i = index; i < list.count && !move; i++) {
             const move_t m = list.moves[i];
             if (move_from(m) != from || move_to(m) != to || is_drop(m) || is_castling(m)) continue;
-            if (lettered ? is_promotion(m) && field_type(m, pickup_count(m)) == type : !is_promotion(m))
+            if (lettered ? is_promotion(m) && letter_names_type(text[4], field_type(m, pickup_count(m)))
+                         : !is_promotion(m))
                 move = m;
         }
         // Interfaces give a variant's only promotion piece the letter they use for it ("q" for
         // the ferz of shatranj): a letter that names no piece of the variant then means that one.
-        if (!move && lettered && type < 0) {
+        if (!move && lettered && !letter_names_a_type(text[4])) {
             int choices = 0;
             for (int i = index; i < list.count; i++) {
                 const move_t m = list.moves[i];

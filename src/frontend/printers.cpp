@@ -28,10 +28,19 @@ void write_fd(int fd, const char *text, size_t length) {
     }
 }
 
-size_t format_into(char *buffer, const char *format, va_list args) {
-    int n = std::vsnprintf(buffer, OUTPUT_BUFFER_SIZE, format, args);
+// A text cut at the buffer's end keeps the line end its format asked for: without it the next
+// line would run on into this one and the interface would miss it.
+size_t keep_line_end(char *buffer, size_t length, size_t wanted, const char *format) {
+    const size_t f = std::strlen(format);
+    if (length < wanted && length > 0 && f > 0 && format[f - 1] == '\n') buffer[length - 1] = '\n';
+    return length;
+}
+
+size_t format_into(char *buffer, size_t capacity, const char *format, va_list args) {
+    int n = std::vsnprintf(buffer, capacity, format, args);
     if (n < 0) return 0;
-    return static_cast<size_t>(n) < OUTPUT_BUFFER_SIZE ? static_cast<size_t>(n) : OUTPUT_BUFFER_SIZE - 1;
+    const size_t wanted = static_cast<size_t>(n);
+    return keep_line_end(buffer, wanted < capacity ? wanted : capacity - 1, wanted, format);
 }
 
 } // namespace
@@ -41,7 +50,7 @@ void write_stdout(const char *text, size_t length) { write_fd(1, text, length); 
 void protocol_printf(const char *format, ...) {
     va_list args;
     va_start(args, format);
-    size_t n = format_into(output_buffer, format, args);
+    size_t n = format_into(output_buffer, OUTPUT_BUFFER_SIZE, format, args);
     va_end(args);
     write_fd(1, output_buffer, n);
 }
@@ -52,18 +61,15 @@ void telluser_printf(const char *format, ...) {
     std::memcpy(output_buffer, prefix, p);
     va_list args;
     va_start(args, format);
-    int n = std::vsnprintf(output_buffer + p, OUTPUT_BUFFER_SIZE - p, format, args);
+    const size_t n = format_into(output_buffer + p, OUTPUT_BUFFER_SIZE - p, format, args);
     va_end(args);
-    if (n < 0) n = 0;
-    size_t total = p + static_cast<size_t>(n);
-    if (total > OUTPUT_BUFFER_SIZE - 1) total = OUTPUT_BUFFER_SIZE - 1;
-    write_fd(1, output_buffer, total);
+    write_fd(1, output_buffer, p + n);
 }
 
 void stderr_printf(const char *format, ...) {
     va_list args;
     va_start(args, format);
-    size_t n = format_into(error_buffer, format, args);
+    size_t n = format_into(error_buffer, OUTPUT_BUFFER_SIZE, format, args);
     va_end(args);
     write_fd(2, error_buffer, n);
 }

@@ -81,7 +81,11 @@ void option_variant_file(const char *text) {
     variant_file_state.path = value;
     variant_file_state.has_path = true;
     variant_file_state.names.clear();
-    scan_variant_names(value);
+    // The interface offers the names that follow; the user should know why there are none.
+    if (!scan_variant_names(value))
+        telluser_printf("Warning: cannot read variant file '%s'\n", value.c_str());
+    else if (variant_file_state.names.empty())
+        telluser_printf("Warning: no variants in file '%s'\n", value.c_str());
     protocol_printf("feature option=\"Variant fairy selects -reset\"\n");
     print_fairy_combo();
     protocol_printf("feature done=1\n");
@@ -651,7 +655,8 @@ int run_protocol(const char *variant_file) {
     if (variant_file) {
         variant_file_state.path = variant_file;
         variant_file_state.has_path = true;
-        scan_variant_names(variant_file);
+        if (!scan_variant_names(variant_file))
+            stderr_printf("%s: cannot read the variant file\n", variant_file);
     }
     init_hash_keys();
     input_probe = input_pending;

@@ -382,7 +382,13 @@ template <class B> bool think_width(game_t &game, int depth_limit) {
             if (d >= mate_depth || m.pv_length[0] == mate_depth) break;
         }
         if (abort_search) break;
-        if (game.input_fn && game.input_fn(&game)) break;
+        // Analysis commands may set up another position or rebuild the game's tables, so they are
+        // read only once this search has ended (analyse); here waiting input just ends it.
+        if (game.analysing) {
+            if (input_probe()) break;
+        } else if (game.input_fn && game.input_fn(&game)) {
+            break;
+        }
         if (clock_elapsed_ms(&game) > time_allotment(&game) / 2) break;
     }
 

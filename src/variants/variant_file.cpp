@@ -532,9 +532,9 @@ game_t *finish_variant(reader_t &r) {
 
 } // namespace
 
-void scan_variant_names(const std::string &path) {
+bool scan_variant_names(const std::string &path) {
     std::FILE *file = std::fopen(path.c_str(), "r");
-    if (!file) return;
+    if (!file) return false;
     std::vector<std::string> names;
     std::string line;
     int number = 0;
@@ -548,8 +548,12 @@ void scan_variant_names(const std::string &path) {
         std::string_view name;
         if (keyword_value(line, "Variant:", name)) names.emplace_back(name);
     }
+    // A directory opens but cannot be read: that is no file of variants either.
+    const bool read_error = std::ferror(file) != 0;
     std::fclose(file);
+    if (read_error) return false;
     variant_file_state.names = std::move(names);
+    return true;
 }
 
 game_t *build_file_variant(const char *path, const char *name) {

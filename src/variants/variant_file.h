@@ -23,8 +23,8 @@ constexpr size_t MAX_VARIANT_FILE_LINE = 4095;
 constexpr size_t MAX_VARIANT_ZONES = 256;
 
 // Replaces variant_file_state.names with the names of every variant in the file at path.
-// An unreadable file leaves the list as it was.
-void scan_variant_names(const std::string &path);
+// An unreadable file (missing, a directory, no permission) leaves the list as it was: false.
+bool scan_variant_names(const std::string &path);
 
 // Builds the first variant of the file whose name contains `name`, through the builder; none when
 // the file cannot be read, no variant matches or its board size is refused. Lines that cannot be

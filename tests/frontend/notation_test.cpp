@@ -118,4 +118,14 @@ TEST(TypedMoves, DropsCastlingAndRefusals) {
     EXPECT_FALSE(parse_user_move(game.get(), nullptr));
 }
 
+TEST(TypedMoves, ALetterSharedByTwoTypesNamesTheMoversOwn) {
+    // Burmese chess has an elephant type for each side, both written E: Black's drop, sent back by
+    // the interface as the engine wrote it, is Black's elephant.
+    const char *position = "8/8/4pppp/pppp4/4PPPP/PPPP4/8/8[KFRREENNkfrreenn] b - - 0 1";
+    game_ptr game = build_test_variant("burmese");
+    const int black_elephant = find_piece(game.get(), "e");
+    EXPECT_EQ(typed("burmese", position, "E@d7", "d7"), black_elephant);
+    EXPECT_EQ(typed("burmese", position, "e@d7", "d7"), black_elephant);
+}
+
 } // namespace

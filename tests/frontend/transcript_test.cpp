@@ -3,10 +3,13 @@
 //   > LINE     sent to the engine (@DATA@ is replaced by the test data folder)
 //   < LINE     the next line on standard output, exactly
 //   ~ REGEX    the next line on standard output, matching the whole regular expression
+//   % N TEXT   the next line on standard output: N characters long, beginning with TEXT (for lines
+//              too long for a regular expression)
 //   *          any number of lines, up to the line that matches the next expectation
 //   ! REGEX    some line on standard error matches
 //   sleep MS   pause before sending the next line
 //   raw TEXT   sent without a line feed (C escapes \n, \0, \xHH are decoded)
+//   fill N C   the character C N times, sent without a line feed
 //   args A B   command-line arguments (@DATA@ replaced)
 //   # ...      comment
 // After the last line the engine's input is closed; it must exit with status 0 within the timeout.
@@ -29,7 +32,7 @@
 namespace {
 
 struct step_t {
-    char kind; // '>', '<', '~', '*', '!', 's' (sleep), 'r' (raw)
+    char kind; // '>', '<', '~', '%', '*', '!', 's' (sleep), 'r' (raw)
     std::string text;
 };
 
@@ -78,11 +81,17 @@ transcript_t read_transcript(const std::string &path) {
             for (std::string w; words >> w;) t.args.push_back(w);
         } else if (line.rfind("sleep ", 0) == 0) {
             t.steps.push_back({'s', line.substr(6)});
+        } else if (line.rfind("fill ", 0) == 0) {
+            std::istringstream words(line.substr(5));
+            size_t count = 0;
+            char c = 0;
+            if (!(words >> count >> c)) ADD_FAILURE() << path << ": cannot read line '" << line << "'";
+            t.steps.push_back({'r', std::string(count, c)});
         } else if (line.rfind("raw ", 0) == 0) {
             t.steps.push_back({'r', decode_escapes(replace_data(line.substr(4)))});
         } else if (line == "*") {
             t.steps.push_back({'*', ""});
-        } else if (line.size() >= 2 && std::strchr("><~!", line[0]) && line[1] == ' ') {
+        } else if (line.size() >= 2 && std::strchr("><~!%", line[0]) && line[1] == ' ') {
             std::string text = line.substr(2);
             if (line[0] == '>') text = replace_data(text);
             t.steps.push_back({line[0], text});
@@ -183,8 +192,13 @@ std::string compare(const transcript_t &t, const run_result_t &r) {
             if (!found) return "no stderr line matches '" + s.text + "'";
             continue;
         }
-        if (s.kind != '<' && s.kind != '~') continue;
+        if (s.kind != '<' && s.kind != '~' && s.kind != '%') continue;
         auto matches = [&](const std::string &line) {
+            if (s.kind == '%') {
+                const size_t space = s.text.find(' ');
+                const std::string prefix = space == std::string::npos ? "" : s.text.substr(space + 1);
+                return line.size() == std::stoul(s.text) && line.rfind(prefix, 0) == 0;
+            }
             return s.kind == '<' ? line == s.text : std::regex_match(line, std::regex(s.text));
         };
         while (skipping && at < out.size() && !matches(out[at])) at++;
