@@ -108,6 +108,10 @@ struct game_t {
     int16_t stalemate_score = 0;
     int16_t repetition_score = 0;
     int16_t loneking_score = 0;
+    // The fifty-move rule applies. Off where the counter cannot see the moves that really end a
+    // reversible sequence (xiangqi's pawns are leapers, not the forward-only steppers the counter
+    // knows), so that the engine neither claims nor fears a draw the game's rules do not have.
+    bool fifty_move_rule = true;
 
     // History, indexed by ply (0 = the set-up position). Grown outside the search's hot path.
     int32_t history_length = 0;

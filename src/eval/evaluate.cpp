@@ -78,6 +78,7 @@ template <class B> struct eval_record_t {
 constexpr int sign_of(int side) { return side == WHITE ? 1 : -1; }
 
 int fifty_counter(const game_t &game) {
+    if (!game.fifty_move_rule) return 0;
     const size_t n = static_cast<size_t>(game.history_length);
     return n < game.fifty_history.size() ? game.fifty_history[n] : 0;
 }

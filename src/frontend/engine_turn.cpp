@@ -59,7 +59,7 @@ void print_no_move_result(const game_t &game) {
             protocol_printf("1/2-1/2 {Checkmate}\n");
         return;
     }
-    if (game.fifty_history[game.history_length] > 99) {
+    if (fifty_count(game) > 99) {
         protocol_printf("1/2-1/2 {Draw by 50 move rule}\n");
         return;
     }

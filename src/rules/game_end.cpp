@@ -17,15 +17,13 @@ void take_back(game_t &game) {
     if (game.history_length > 0) unmake_move(game);
 }
 
-bool root_game_over(const game_t &game) {
-    return game.fifty_history[game.history_length] > 99 || count_repetitions(game) > 2;
-}
+bool root_game_over(const game_t &game) { return fifty_count(game) > 99 || count_repetitions(game) > 2; }
 
 node_verdict_t node_rules(const game_t &game, int &score) {
     const board_t &b = game.board;
     // Counters above 127 only arise deep in a search that started from a high count; compare
     // them unsigned so that they still end the line.
-    if (game.fifty_history[game.history_length] > 100) {
+    if (fifty_count(game) > 100) {
         score = 0;
         return node_verdict_t::score;
     }

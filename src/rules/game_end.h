@@ -4,6 +4,11 @@
 
 #include "board/game.h"
 
+// The fifty-move counter of the current position, 0 where the variant has no fifty-move rule.
+inline int fifty_count(const game_t &game) {
+    return game.fifty_move_rule ? game.fifty_history[game.history_length] : 0;
+}
+
 // Earlier positions of the reversible tail of the history equal to the current one.
 int count_repetitions(const game_t &game);
 

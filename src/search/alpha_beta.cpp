@@ -44,7 +44,7 @@ template <class B> int alpha_beta(game_t &game, int alpha, int beta, int depth, 
     m.pv_from_hash[P] = 0;
 
     // A. Immediate results.
-    if (game.fifty_history[game.history_length] > 100) return 0;
+    if (fifty_count(game) > 100) return 0;
     bool repeated = false;
     if (game.repetition_count[board.position_hash & 0xFFFF] > 1 && count_repetitions(game) >= 1) {
         if (game.repetition_score == 0) return 0;
@@ -84,7 +84,7 @@ template <class B> int alpha_beta(game_t &game, int alpha, int beta, int depth, 
     const uint64_t key = board.position_hash;
     move_t hash_move = 0;
     bool avoid_null = false;
-    const int fifty = game.fifty_history[game.history_length];
+    const int fifty = fifty_count(game);
     if (tt_entry_t *e = tt_probe(game.transposition_table, key)) {
         search_stats.tt_hits++;
         hash_move = e->move;

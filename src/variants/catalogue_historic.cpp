@@ -62,6 +62,8 @@ game_t *variant_xiangqi() {
     // A side left without a legal move has lost: the score is that of the stalemated side.
     g->stalemate_score = SCORE_LOSS;
     g->repetition_score = SCORE_ILLEGAL;
+    // Pawn moves do not reach the fifty-move counter here, and the interface keeps no such rule.
+    g->fifty_move_rule = false;
     g->start_fen = "rheakaehr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RHEAKAEHR w - - 0 1";
     g->variant_name = "Chinese Chess (XiangQi)";
     return g;

@@ -233,3 +233,26 @@ TEST(NullMove, TriedOnlyWhenItsConditionsHold) {
 }
 
 } // namespace
+
+namespace {
+
+// A hundred reversible plies end a game of chess at the root; xiangqi has no such rule (its pawn
+// moves never reach the counter), so it plays on.
+TEST(Think, FiftyMoveRuleOnlyWhereTheVariantHasIt) {
+    const struct {
+        variant_constructor_t variant;
+        const char *fen;
+        bool plays;
+    } cases[] = {
+        {variant_normal, "4k3/8/8/8/8/8/4P3/R3K3 w - - 100 80", false},
+        {variant_normal, "4k3/8/8/8/8/8/4P3/R3K3 w - - 99 80", true},
+        {variant_xiangqi, "4k4/9/9/9/9/9/4P4/9/9/R3K4 w - - 120 80", true},
+    };
+    for (const auto &c : cases) {
+        prepared_game_t game = prepare(c.variant, c.fen);
+        game->analysing = true;
+        EXPECT_EQ(think(game.get(), 2), c.plays) << c.fen;
+    }
+}
+
+} // namespace
