@@ -24,6 +24,17 @@ template <class B> inline B stepper_reach(B from, uint32_t step_word, B stop) {
     return result;
 }
 
+// Calls f(type, pieces) for each piece type among `pieces`, in the order of each type's first
+// piece in scan order, with all of that type's pieces among them: steppers move as whole sets.
+template <class B, class F> inline void for_each_type_group(const board_t &board, B pieces, F &&f) {
+    while (pieces) {
+        const int t = board.piece_on[bb_first(pieces)];
+        const B same = pieces & bb_load<B>(board.piece_bb[t]);
+        pieces &= ~same;
+        f(t, same);
+    }
+}
+
 // Capture targets of one piece of a type whose capture descriptor is `capture` on square q, with
 // `occupied` counted as occupied. Hoppers take beyond exactly one screen; the leap part uses the
 // capture descriptor's own leapers.
@@ -40,16 +51,13 @@ template <class B> inline B capture_targets(move_flags_t capture, int side, int 
 template <class B> inline B capture_set(const board_t &board, int side, B pieces, B occupied) {
     const piece_table_t &pt = *board.pieces;
     B result = 0;
-    while (pieces) {
-        const int t = board.piece_on[bb_first(pieces)];
-        const B same = pieces & bb_load<B>(board.piece_bb[t]);
-        pieces &= ~same;
+    for_each_type_group(board, pieces, [&](int t, B same) {
         const move_flags_t capture = pt.capture_flags[t];
         if (const int st = stepper_number(capture))
             result |= stepper_reach(same, movement.stepper_steps[st], occupied);
         if (capture & ~(MF_STEPPER))
             bb_for_each(same, [&](int q) { result |= capture_targets(capture, side, q, occupied); });
-    }
+    });
     return result;
 }
 
@@ -65,7 +73,8 @@ template <class B> inline B super_mask_of(B squares) {
 // castling path). No taboo.
 template <class B> inline B attacks_by(const board_t &board, int side, B piece_mask, B extra_occupied) {
     const B own = bb_load<B>(board.colour_bb[side]);
-    const B occupied = bb_load<B>(board.colour_bb[WHITE]) | bb_load<B>(board.colour_bb[BLACK]) | extra_occupied;
+    const B occupied =
+        bb_load<B>(board.colour_bb[WHITE]) | bb_load<B>(board.colour_bb[BLACK]) | extra_occupied;
     return attack_detail::capture_set(board, side, own & piece_mask, occupied);
 }
 
@@ -95,12 +104,8 @@ template <class B> inline B attack_map(const board_t &board, B piece_mask, int s
     using namespace attack_detail;
     const piece_table_t &pt = *board.pieces;
     const B occupied = bb_load<B>(board.colour_bb[WHITE]) | bb_load<B>(board.colour_bb[BLACK]);
-    B pieces = bb_load<B>(board.colour_bb[side]) & piece_mask;
     B result = 0;
-    while (pieces) {
-        const int t = board.piece_on[bb_first(pieces)];
-        const B same = pieces & bb_load<B>(board.piece_bb[t]);
-        pieces &= ~same;
+    for_each_type_group(board, bb_load<B>(board.colour_bb[side]) & piece_mask, [&](int t, B same) {
         const move_flags_t capture = pt.capture_flags[t];
         if (const int st = stepper_number(capture))
             result |= stepper_reach(same, movement.stepper_steps[st], occupied);
@@ -109,7 +114,7 @@ template <class B> inline B attack_map(const board_t &board, B piece_mask, int s
             if (hopper_lines(capture)) result |= line_attacks(line_hop, hopper_lines(capture), q, occupied);
             if (capture & MF_LEAPER) result |= leaper_attacks(capture, q, occupied, side);
         });
-    }
+    });
     return result;
 }
 
@@ -118,14 +123,11 @@ template <class B> inline B quiet_map(const board_t &board, B piece_mask, int si
     using namespace attack_detail;
     const piece_table_t &pt = *board.pieces;
     const B occupied = bb_load<B>(board.colour_bb[WHITE]) | bb_load<B>(board.colour_bb[BLACK]);
-    B pieces = bb_load<B>(board.colour_bb[side]) & piece_mask;
     B result = 0;
-    while (pieces) {
-        const int t = board.piece_on[bb_first(pieces)];
-        const B same = pieces & bb_load<B>(board.piece_bb[t]);
-        pieces &= ~same;
+    for_each_type_group(board, bb_load<B>(board.colour_bb[side]) & piece_mask, [&](int t, B same) {
         const move_flags_t move = pt.move_flags[t];
-        if (const int st = stepper_number(move)) result |= stepper_reach(same, movement.stepper_steps[st], occupied);
+        if (const int st = stepper_number(move))
+            result |= stepper_reach(same, movement.stepper_steps[st], occupied);
         if (const int sp = stepper_number(pt.special_flags[t])) {
             const B in_zone = same & bb_load<B>(pt.special_zone[t]);
             if (in_zone) result |= stepper_reach(in_zone, movement.stepper_steps[sp], occupied);
@@ -134,6 +136,6 @@ template <class B> inline B quiet_map(const board_t &board, B piece_mask, int si
             if (slider_lines(move)) result |= line_attacks(line_slide, slider_lines(move), q, occupied);
             if (move & MF_LEAPER) result |= leaper_attacks(move, q, occupied, side);
         });
-    }
+    });
     return result & ~occupied & board_mask<B>();
 }

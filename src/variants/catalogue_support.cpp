@@ -134,7 +134,13 @@ game_t *finalise(build_t &b, void (*after_eval)(game_t *), void (*after_tables)(
         free_game(b.game);
         return nullptr;
     }
-    game_t *g = b.game;
+    finalise_pieces(b.game, after_eval, after_tables);
+    return b.game;
+}
+
+} // namespace catalogue
+
+void finalise_pieces(game_t *g, void (*after_eval)(game_t *), void (*after_tables)(game_t *)) {
     sort_pieces_by_value(g);
     derive_piece_properties(g);
     init_piece_eval(g);
@@ -142,7 +148,4 @@ game_t *finalise(build_t &b, void (*after_eval)(game_t *), void (*after_tables)(
     init_piece_square_tables(g);
     if (after_tables) after_tables(g);
     build_super_mask(g->pieces);
-    return g;
 }
-
-} // namespace catalogue

@@ -74,3 +74,8 @@ game_t *finalise(build_t &b, void (*after_eval)(game_t *) = nullptr,
                  void (*after_tables)(game_t *) = nullptr);
 
 } // namespace catalogue
+
+// The builder's closing steps, shared by the built-in variants and the variant file: value order,
+// piece analysis, piece-square tables and the super mask; the hooks run where a variant needs them.
+void finalise_pieces(game_t *game, void (*after_eval)(game_t *) = nullptr,
+                     void (*after_tables)(game_t *) = nullptr);

@@ -6,6 +6,8 @@
 // the build fail. Nothing is ever written outside the piece, zone or movement tables.
 #include "variants/variant_file.h"
 
+#include "variants/catalogue_support.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -521,13 +523,8 @@ game_t *finish_variant(reader_t &r) {
         free_game(r.game);
         return nullptr;
     }
-    game_t *g = r.game;
-    sort_pieces_by_value(g);
-    derive_piece_properties(g);
-    init_piece_eval(g);
-    init_piece_square_tables(g);
-    build_super_mask(g->pieces);
-    return g;
+    finalise_pieces(r.game);
+    return r.game;
 }
 
 } // namespace
