@@ -8,22 +8,10 @@
 
 namespace {
 
-template <class B> uint64_t count_leaves(game_t &game, int depth) {
-    board_t &board = game.board;
-    const int side = board.side_to_move;
-    board.in_check = in_check_test<B>(board, side);
-    move_list_t list;
-    generate_moves<B>(list, board, side);
-    uint64_t leaves = 0;
-    for (int i = 0; i < list.count; i++) {
-        make_move<B>(game, list.moves[i]);
-        if (!in_check_test<B>(board, side)) leaves += depth > 1 ? count_leaves<B>(game, depth - 1) : 1;
-        unmake_move<B>(game);
-    }
-    return leaves;
-}
-
-template <class B> uint64_t divide(game_t &game, int depth, perft_report_t report, void *context) {
+// Leaves of the legal move tree depth plies deep; report, when given, hears each legal move of
+// this node with its own count.
+template <class B>
+uint64_t count_leaves(game_t &game, int depth, perft_report_t report = nullptr, void *context = nullptr) {
     board_t &board = game.board;
     const int side = board.side_to_move;
     board.in_check = in_check_test<B>(board, side);
@@ -45,15 +33,11 @@ template <class B> uint64_t divide(game_t &game, int depth, perft_report_t repor
 
 } // namespace
 
-uint64_t perft(game_t &game, int depth) {
-    if (depth <= 0) return 1;
-    ensure_history_room(game, depth);
-    return game.board.wide ? count_leaves<u128>(game, depth) : count_leaves<uint64_t>(game, depth);
-}
-
 uint64_t perft_divide(game_t &game, int depth, perft_report_t report, void *context) {
     if (depth <= 0) return 1;
     ensure_history_room(game, depth);
-    return game.board.wide ? divide<u128>(game, depth, report, context)
-                           : divide<uint64_t>(game, depth, report, context);
+    return game.board.wide ? count_leaves<u128>(game, depth, report, context)
+                           : count_leaves<uint64_t>(game, depth, report, context);
 }
+
+uint64_t perft(game_t &game, int depth) { return perft_divide(game, depth, nullptr, nullptr); }

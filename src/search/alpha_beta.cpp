@@ -94,12 +94,7 @@ template <class B> int alpha_beta(game_t &game, int alpha, int beta, int depth, 
                     m.pv[P][P] = e->move;
                     m.pv_length[P] = P;
                     m.pv_from_hash[P] = 1;
-                    if (m.pv_length[P + 1] > P) {
-                        for (int i = P + 1; i < m.pv_length[P + 1]; i++) m.pv[P][i] = m.pv[P + 1][i];
-                        m.pv_length[P] = m.pv_length[P + 1];
-                        m.pv_qdepth[P] = m.pv_qdepth[P + 1];
-                        m.pv_from_hash[P] = m.pv_from_hash[P + 1];
-                    }
+                    take_child_line(m, P);
                 }
                 return e->score;
             }

@@ -31,15 +31,21 @@ struct search_memory_t {
 // Line update of ply P when move raised alpha with `depth` plies left: the line becomes move followed
 // by the child's line, when the child left one. A child that never raised alpha leaves its length at
 // P, so the line of P stays empty (length P) and the move is not recorded.
+// Puts the line the child of ply P left (when it left one) behind position P of P's line.
+inline void take_child_line(search_memory_t &m, int P) {
+    if (m.pv_length[P + 1] <= P) return;
+    for (int i = P + 1; i < m.pv_length[P + 1]; i++) m.pv[P][i] = m.pv[P + 1][i];
+    m.pv_length[P] = m.pv_length[P + 1];
+    m.pv_qdepth[P] = m.pv_qdepth[P + 1];
+    m.pv_from_hash[P] = m.pv_from_hash[P + 1];
+}
+
 inline void update_line(search_memory_t &m, int P, move_t move, int depth) {
     m.pv_qdepth[P] = 1 - depth;
     m.pv_length[P] = P;
     if (m.pv_length[P + 1] <= P) return;
     m.pv[P][P] = move;
-    for (int i = P + 1; i < m.pv_length[P + 1]; i++) m.pv[P][i] = m.pv[P + 1][i];
-    m.pv_length[P] = m.pv_length[P + 1];
-    m.pv_qdepth[P] = m.pv_qdepth[P + 1];
-    m.pv_from_hash[P] = m.pv_from_hash[P + 1];
+    take_child_line(m, P);
 }
 
 // A zeroed memory; null when memory is short.

@@ -6,17 +6,11 @@
 #include "pieces/move_tables.h"
 #include "pieces/movement.h"
 #include "pieces/pieces_fixture.h"
+#include "variants/catalogue_support.h"
 
 namespace {
 
 enum { KNIGHT, BISHOP, ROOK, QUEEN, KING, WHITE_PAWN, BLACK_PAWN };
-
-void finalise(game_t *g) {
-    sort_pieces_by_value(g);
-    derive_piece_properties(g);
-    init_piece_eval(g);
-    init_piece_square_tables(g);
-}
 
 u128 rank_set(int first, int last) {
     u128 set = 0;
@@ -24,44 +18,14 @@ u128 rank_set(int first, int last) {
     return set & geometry.board_mask;
 }
 
-struct pawn_texts_t {
-    const char *white_move, *white_capture, *white_double;
-    const char *black_move, *black_capture, *black_double;
-};
-constexpr pawn_texts_t ORTHODOX = {"step N", "step NE, NW", "step 2N", "step S", "step SE, SW", "step 2S"};
+constexpr pawn_texts_t ORTHODOX = ORTHODOX_PAWNS;
 constexpr pawn_texts_t BEROLINA = {"step NE, NW", "step N", "step 2NE,2NW",
                                    "step SE, SW", "step S", "step 2SE,2SW"};
 
 // Chess as the catalogue builds it, with the given pawns, through every finalisation step.
 game_ptr build_chess(const pawn_texts_t &pawns = ORTHODOX) {
-    game_ptr owner = fresh_board(8, 8);
-    game_t *g = owner.get();
-    const move_flags_t knight = parse_movement("leap (2,1)"), bishop = parse_movement("slide (D,A)"),
-                       rook = parse_movement("slide (H,V)"), queen = parse_movement("slide (H,V,D,A)"),
-                       king = parse_movement("leap (0,1)|(1,1)");
-    add_piece(g, knight, knight, 0, 0, "", "Knight", "N,n", "N");
-    add_piece(g, bishop, bishop, 0, 0, "", "Bishop", "B,b", "B");
-    add_piece(g, rook, rook, 0, 0, "", "Rook", "R,r", "R");
-    add_piece(g, queen, queen, 0, 0, "", "Queen", "Q,q", "Q");
-    add_piece(g, king, king, PF_ROYAL | PF_CASTLE, 0, "", "King", "K,k", "K");
-    const uint8_t ep = PF_SET_EP | PF_TAKE_EP;
-    add_piece(g, parse_movement(pawns.white_move), parse_movement(pawns.white_capture), ep, rank_set(8, 8),
-              "QRBN", "Pawn", "P", " ");
-    add_piece(g, parse_movement(pawns.black_move), parse_movement(pawns.black_capture), ep, rank_set(1, 1),
-              "QRBN", "Pawn", ",p", " ");
-    set_special_move(g, "P", rank_set(2, 2), parse_movement(pawns.white_double));
-    set_special_move(g, "p", rank_set(7, 7), parse_movement(pawns.black_double));
-    const struct {
-        const char *letter;
-        int value;
-    } values[] = {{"Q", 950}, {"R", 500}, {"B", 325}, {"N", 320}, {"P", 100}, {"p", 100}};
-    for (const auto &v : values) set_piece_value(g, v.letter, v.value);
-    define_castling(WHITE, 4, 6, 7);
-    define_castling(WHITE, 4, 2, 0);
-    define_castling(BLACK, 60, 62, 63);
-    define_castling(BLACK, 60, 58, 56);
-    finalise(g);
-    build_super_mask();
+    game_ptr owner = build_normal_chess(pawns);
+    finalise_pieces(owner.get());
     return owner;
 }
 
@@ -221,7 +185,7 @@ TEST(PieceAnalysis, IrreversibleSteppers) {
         game_ptr game = fresh_board(8, 8);
         const move_flags_t f = parse_movement(c.move);
         add_piece(game.get(), f, f, 0, 0, "", "Stepper", "S,s", "S");
-        finalise(game.get());
+        finalise_pieces(game.get());
         EXPECT_EQ(has_flag(*game, 0, PF_IRREVERSIBLE), c.irreversible) << c.move;
         EXPECT_EQ(game->pieces.pawn_type[WHITE], c.side == WHITE ? 0 : -1) << c.move;
         EXPECT_EQ(game->pieces.pawn_type[BLACK], c.side == BLACK ? 0 : -1) << c.move;
@@ -232,7 +196,7 @@ TEST(PieceAnalysis, IrreversibleSteppers) {
     game_ptr game = fresh_board(8, 8);
     const move_flags_t f = parse_movement("step N") | parse_movement("leap (2,1)");
     add_piece(game.get(), f, f, 0, 0, "", "Mixed", "M,m", "M");
-    finalise(game.get());
+    finalise_pieces(game.get());
     EXPECT_FALSE(has_flag(*game, 0, PF_IRREVERSIBLE));
 }
 
@@ -247,7 +211,7 @@ TEST(PieceAnalysis, OptionalPromotionZoneOnTenByTen) {
         if (black_pawn)
             add_piece(g, parse_movement("step S"), parse_movement("step SE, SW"), 0, rank_set(1, 3), "Q",
                       "Pawn", ",p", " ");
-        finalise(g);
+        finalise_pieces(g);
         const int white = g->pieces.pawn_type[WHITE];
         ASSERT_EQ(white, 1);
         if (black_pawn) {
@@ -272,7 +236,7 @@ TEST(PieceAnalysis, DegenerateMobilityIsWellDefined) {
     add_piece(g, nothing, nothing, 0, 0, "", "Nothing", "X,x", "X");
     add_piece(g, corners, corners, 0, 0, "", "Corners", "C,c", "C");
     add_piece(g, king, king, PF_ROYAL, 0, "", "King", "K,k", "K");
-    finalise(g);
+    finalise_pieces(g);
 
     EXPECT_EQ(g->mobility_max[0], 0);
     EXPECT_EQ(g->mobility_min[0], 0);

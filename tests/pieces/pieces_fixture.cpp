@@ -34,7 +34,7 @@ game_ptr fresh_board(int files, int ranks) {
     return game;
 }
 
-game_ptr build_normal_chess() {
+game_ptr build_normal_chess(const pawn_texts_t &pawns) {
     game_ptr owner = fresh_board(8, 8);
     game_t *g = owner.get();
     const move_flags_t knight = parse_movement("leap (2,1)"), bishop = parse_movement("slide (D,A)"),
@@ -46,12 +46,12 @@ game_ptr build_normal_chess() {
     add_piece(g, queen, queen, 0, 0, "", "Queen", "Q,q", "Q");
     add_piece(g, king, king, PF_ROYAL | PF_CASTLE, 0, "", "King", "K,k", "K");
     const uint8_t pawn_flags = PF_SET_EP | PF_TAKE_EP;
-    add_piece(g, parse_movement("step N"), parse_movement("step NE, NW"), pawn_flags, u128(0xFF) << 56,
-              "QRBN", "Pawn", "P", " ");
-    add_piece(g, parse_movement("step S"), parse_movement("step SE, SW"), pawn_flags, 0xFF, "QRBN", "Pawn",
-              ",p", " ");
-    set_special_move(g, "P", u128(0xFF) << 8, parse_movement("step 2N"));
-    set_special_move(g, "p", u128(0xFF) << 48, parse_movement("step 2S"));
+    add_piece(g, parse_movement(pawns.white_move), parse_movement(pawns.white_capture), pawn_flags,
+              u128(0xFF) << 56, "QRBN", "Pawn", "P", " ");
+    add_piece(g, parse_movement(pawns.black_move), parse_movement(pawns.black_capture), pawn_flags, 0xFF,
+              "QRBN", "Pawn", ",p", " ");
+    set_special_move(g, "P", u128(0xFF) << 8, parse_movement(pawns.white_double));
+    set_special_move(g, "p", u128(0xFF) << 48, parse_movement(pawns.black_double));
     const struct {
         const char *letter;
         int value;

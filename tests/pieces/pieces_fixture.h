@@ -22,4 +22,11 @@ std::string names_of(u128 set);
 // A board of files x ranks with fresh movement tables, for tests that need no pieces.
 game_ptr fresh_board(int files, int ranks);
 // Normal chess through the builder in the usual order, with castling and the super mask.
-game_ptr build_normal_chess();
+// The pawns' movement texts: moves, captures and the double step from the second rank.
+struct pawn_texts_t {
+    const char *white_move, *white_capture, *white_double;
+    const char *black_move, *black_capture, *black_double;
+};
+constexpr pawn_texts_t ORTHODOX_PAWNS = {"step N", "step NE, NW", "step 2N",
+                                         "step S", "step SE, SW", "step 2S"};
+game_ptr build_normal_chess(const pawn_texts_t &pawns = ORTHODOX_PAWNS);
