@@ -442,20 +442,27 @@ after_t on_level(const char *text) {
 }
 
 // The new size applies to every game from now on; the current game gets a new table at once,
-// unless it has that size already. When the table cannot be allocated the old one stays.
+// unless it has that size already. A size that cannot be allocated is refused and the old table
+// and size stay; without a game the allocation is tried all the same, so that the user learns it
+// now and not from a game that quietly plays with the default table.
 after_t on_memory(const char *text) {
     const int entries = read_table_memory(text);
     if (!entries) return after_t::engine_turn;
     game_t *game = frontend.game;
-    if (game && !(game->transposition_table && game->transposition_table->size == entries)) {
+    hash_table_t *current = game ? game->transposition_table : nullptr;
+    if (!current || current->size != entries) {
         hash_table_t *table = tt_create(entries);
         if (!table) {
             telluser_printf("Warning: not enough memory for %d hash entries, keeping %d\n", entries,
-                            frontend.tt_entries);
+                            current ? current->size : frontend.tt_entries);
             return after_t::engine_turn;
         }
-        tt_destroy(game->transposition_table);
-        game->transposition_table = table;
+        if (game) {
+            tt_destroy(current);
+            game->transposition_table = table;
+        } else {
+            tt_destroy(table);
+        }
     }
     frontend.tt_entries = entries;
     return after_t::engine_turn;

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "board/zobrist.h"
@@ -11,6 +14,15 @@
 #include "frontend/input_probe.h"
 #include "frontend/printers.h"
 #include "frontend/protocol.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUARN_HAS_ASAN 1
+#endif
+#endif
+#ifndef QUARN_HAS_ASAN
+#define QUARN_HAS_ASAN 0
+#endif
 
 namespace {
 
@@ -73,6 +85,27 @@ TEST_F(protocol_fixture, MemorySizesTheCurrentTableAndEveryLaterGame) {
     EXPECT_GE(read_table_memory("memory 100000000000"), TT_MIN_ENTRIES);
     EXPECT_LE(uint64_t(read_table_memory("memory 100000000000")) * sizeof(tt_entry_t),
               uint64_t(sysconf(_SC_PHYS_PAGES)) * uint64_t(sysconf(_SC_PAGESIZE)));
+}
+
+// An allocation that fails (here under a limit on the address space) keeps the table and the size.
+TEST_F(protocol_fixture, MemoryThatCannotBeAllocatedKeepsTheTable) {
+#if defined(__SANITIZE_ADDRESS__) || QUARN_HAS_ASAN
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#endif
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const rlimit limit{rlim_t(512) << 20, rlim_t(512) << 20};
+        dup2(open("/dev/null", O_WRONLY), 1); // the warning
+        bool kept = setrlimit(RLIMIT_AS, &limit) == 0;
+        command("memory 4000");
+        kept = kept && table_size() == TT_DEFAULT_ENTRIES;
+        command("new");
+        _exit(kept && table_size() == TT_DEFAULT_ENTRIES ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 // A running search keeps its table: the size chosen meanwhile waits for the next game.
