@@ -46,6 +46,7 @@ struct protocol_fixture : testing::Test {
     void TearDown() override {
         release_game();
         frontend = frontend_t{};
+        default_thinking_out = protocol_printf;
     }
     static int table_size() { return frontend.game->transposition_table->size; }
 
