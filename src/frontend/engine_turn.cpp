@@ -184,6 +184,20 @@ bool analysis_command_handler(game_t *game) {
         return false;
     }
     if (has_command_word(text, "put")) return false;
+    // Settings that keep their meaning while analysing; a "ping" must be answered here, or an
+    // interface waiting for its "pong" stalls.
+    if (has_command_word(text, "ping")) {
+        protocol_printf("pong %s\n", std::strlen(text) > 5 ? text + 5 : "");
+        return false;
+    }
+    if (has_command_word(text, "nopost") || has_command_word(text, "post")) {
+        default_thinking_out = game->thinking_out = text[0] == 'n' ? nullptr : protocol_printf;
+        return false;
+    }
+    if (has_command_word(text, "easy") || has_command_word(text, "hard")) {
+        frontend.ponder_enabled = text[0] == 'h';
+        return false;
+    }
     auto has = [&](const char *word) { return std::strstr(text, word) != nullptr; };
     if (has("undo")) {
         if (game->history_length > 0) take_back(*game);
