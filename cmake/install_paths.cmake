@@ -5,6 +5,7 @@ get_filename_component(prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
 set(QUARN_BINARY "${prefix}/${QUARN_INSTALL_BINDIR}/quarn")
 set(QUARN_VARIANTS "${prefix}/${QUARN_INSTALL_DATADIR}/variants.txt")
 set(QUARN_ENG "${prefix}/${QUARN_INSTALL_PLUGINDIR}/quarn.eng")
+set(QUARN_LOGO "${prefix}/${QUARN_INSTALL_LOGODIR}/quarn.png")
 
 file(MAKE_DIRECTORY "${QUARN_STAGE_DIR}")
 file(WRITE "${QUARN_STAGE_DIR}/protover.in" "protover 2\nquit\n")

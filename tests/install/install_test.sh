@@ -17,7 +17,7 @@ bin=$prefix/games/quarn variants=$prefix/share/games/quarn/variants.txt
 eng=$prefix/share/games/plugins/xboard/quarn.eng man=$prefix/share/man/man6/quarn.6
 [ -x "$bin" ] || fail "no executable $bin"
 cmp -s "$variants" "$source/data/variants.txt" || fail "$variants differs from data/variants.txt"
-[ -f "$eng" ] && [ -f "$man" ] || fail "registration or manual page missing"
+for f in "$eng" "$man" "$prefix/share/games/plugins/logos/quarn.png"; do [ -f "$f" ] || fail "no $f"; done
 
 # The installed binary runs from its own directory and names itself as the build does.
 [ "$(cd / && "$bin" --version)" = "$("$build/quarn" --version)" ] || fail "installed --version differs"
