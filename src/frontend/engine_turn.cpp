@@ -103,6 +103,16 @@ void think_and_answer(game_t *game) {
     print_no_move_result(*game);
 }
 
+// Commands a running search takes without stopping, tested on the command word before the
+// handlers' own tests so that no name or path after it reads as one of theirs. A new table size
+// waits for the next game: the running search keeps its table.
+bool keeps_search_going(const char *text) {
+    if (is_ignored_command(text)) return true;
+    if (!has_command_word(text, "memory")) return false;
+    if (const int entries = read_table_memory(text)) frontend.tt_entries = entries;
+    return true;
+}
+
 } // namespace
 
 void print_hint(const game_t *game) {
@@ -133,6 +143,7 @@ bool search_command_handler(game_t *game) {
     if (!read_fresh_input_line(search_line, sizeof search_line)) return false;
     strip_line(search_line);
     const char *text = skip_blanks(search_line);
+    if (keeps_search_going(text)) return false;
     auto has = [&](const char *word) { return std::strstr(text, word) != nullptr; };
     if (has("random"))
         random_seed(static_cast<uint32_t>(std::time(nullptr)));
@@ -167,6 +178,12 @@ bool analysis_command_handler(game_t *game) {
     }
     strip_line(search_line);
     const char *text = skip_blanks(search_line);
+    if (keeps_search_going(text)) return false;
+    if (has_command_word(text, "lift")) {
+        lift_in_current_position(text);
+        return false;
+    }
+    if (has_command_word(text, "put")) return false;
     auto has = [&](const char *word) { return std::strstr(text, word) != nullptr; };
     if (has("undo")) {
         if (game->history_length > 0) take_back(*game);

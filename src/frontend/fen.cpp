@@ -12,6 +12,7 @@
 #include "board/zobrist.h"
 #include "eval/eval_cache.h"
 #include "frontend/printers.h"
+#include "frontend/protocol.h"
 #include "pieces/builder.h"
 #include "search/search_memory.h"
 #include "search/tt.h"
@@ -257,7 +258,9 @@ void new_game(game_t *game) {
     clear_board(game->board);
     if (!game->start_fen.empty()) read_fen(game, game->start_fen.c_str());
     release_search_tables(game);
-    game->transposition_table = tt_create(TT_DEFAULT_ENTRIES);
+    // The size "memory" chose; the default when that much cannot be had now.
+    game->transposition_table = tt_create(frontend.tt_entries);
+    if (!game->transposition_table) game->transposition_table = tt_create(TT_DEFAULT_ENTRIES);
     game->eval_cache = cache_create(EVAL_CACHE_DEFAULT_ENTRIES);
     game->search = search_memory_create();
     game->release_tables = release_search_tables;

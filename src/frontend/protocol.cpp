@@ -2,6 +2,7 @@
 #include "frontend/protocol.h"
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <unistd.h>
 
 #include "board/zobrist.h"
 #include "eval/evaluate.h"
@@ -35,7 +37,7 @@ enum class after_t { engine_turn, next_line, quit };
 
 using handler_t = after_t (*)(const char *text);
 
-enum class test_t { equals, contains, first_char, command_word };
+enum class test_t { equals, contains, first_char, command_word, ignored_command };
 
 struct row_t {
     test_t test;
@@ -440,6 +442,33 @@ after_t on_level(const char *text) {
     return after_t::engine_turn;
 }
 
+// The new size applies to every game from now on; the current game gets a new table at once,
+// unless it has that size already. A size that cannot be allocated is refused and the old table
+// and size stay; without a game the allocation is tried all the same, so that the user learns it
+// now and not from a game that quietly plays with the default table.
+after_t on_memory(const char *text) {
+    const int entries = read_table_memory(text);
+    if (!entries) return after_t::engine_turn;
+    game_t *game = frontend.game;
+    hash_table_t *current = game ? game->transposition_table : nullptr;
+    if (!current || current->size != entries) {
+        hash_table_t *table = tt_create(entries);
+        if (!table) {
+            telluser_printf("Warning: not enough memory for %d hash entries, keeping %d\n", entries,
+                            current ? current->size : frontend.tt_entries);
+            return after_t::engine_turn;
+        }
+        if (game) {
+            tt_destroy(current);
+            game->transposition_table = table;
+        } else {
+            tt_destroy(table);
+        }
+    }
+    frontend.tt_entries = entries;
+    return after_t::engine_turn;
+}
+
 after_t on_quit(const char *) { return after_t::quit; }
 
 after_t on_board(const char *) {
@@ -486,10 +515,17 @@ after_t on_perft(const char *text) {
     return after_t::engine_turn;
 }
 
-// The order of the rows is part of the protocol: the first row that matches decides. "perft" is
-// tested first and only as the command word, so it takes nothing from the rows below it.
+// The order of the rows is part of the protocol: the first row that matches decides. The rows
+// above "xboard" test only the command word, so they take nothing from the rows below them, and
+// the rows below never see "name Hugo" as "go" or an end-game table path as "post". "bk", "." and
+// "exit" mean something only in analysis.
 const row_t command_rows[] = {
     {test_t::command_word, "perft", nullptr, on_perft},
+    {test_t::ignored_command, "", nullptr, on_nothing},
+    {test_t::command_word, "memory", nullptr, on_memory},
+    {test_t::command_word, "bk", nullptr, on_nothing},
+    {test_t::command_word, ".", nullptr, on_nothing},
+    {test_t::command_word, "exit", nullptr, on_nothing},
     {test_t::equals, "xboard", nullptr, on_xboard},
     {test_t::contains, "protover", nullptr, on_protover},
     {test_t::contains, "accepted", nullptr, on_nothing},
@@ -533,10 +569,10 @@ bool row_matches(const row_t &row, const char *text) {
         return std::strcmp(text, row.word) == 0;
     case test_t::first_char:
         return text[0] == row.word[0];
-    case test_t::command_word: {
-        const size_t n = std::strlen(row.word);
-        return std::strncmp(text, row.word, n) == 0 && (text[n] == '\0' || text[n] == ' ');
-    }
+    case test_t::command_word:
+        return has_command_word(text, row.word);
+    case test_t::ignored_command:
+        return is_ignored_command(text);
     case test_t::contains:
         return std::strstr(text, row.word) || (row.alternative && std::strstr(text, row.alternative));
     }
@@ -554,6 +590,42 @@ void rebuild_highlight_moves() {
 
 } // namespace
 
+bool has_command_word(const char *text, const char *word) {
+    const size_t n = std::strlen(word);
+    return std::strncmp(text, word, n) == 0 && (text[n] == '\0' || text[n] == ' ');
+}
+
+bool is_ignored_command(const char *text) {
+    // Offers, news about the opponent and the server, and commands of features never announced.
+    static const char *const words[] = {"draw",    "name",    "rating",   "ics",    "playother",
+                                        "white",   "black",   "pause",    "resume", "hover",
+                                        "exclude", "include", "setscore", "cores",  "egtpath"};
+    for (const char *word : words)
+        if (has_command_word(text, word)) return true;
+    return false;
+}
+
+int read_table_memory(const char *text) {
+    const char *size = after(text, 7);
+    while (*size == ' ') size++;
+    if (!std::isdigit(static_cast<unsigned char>(*size))) {
+        telluser_printf("Warning: memory needs a size in megabytes, not '%s'\n", size);
+        return 0;
+    }
+    // A number too large to read saturates; no table asks for more than the machine has, so
+    // that its allocation does not fail for a size typed too large.
+    uint64_t megabytes = std::strtoull(size, nullptr, 10);
+    const long pages = sysconf(_SC_PHYS_PAGES), page_size = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && page_size > 0)
+        megabytes = std::min(megabytes, uint64_t(pages) * uint64_t(page_size) >> 20);
+    return tt_entries_for_memory(megabytes);
+}
+
+void lift_in_current_position(const char *text) {
+    rebuild_highlight_moves();
+    on_lift(text);
+}
+
 void print_features() {
     protocol_printf("feature setboard=1 time=1 sigint=0 colors=0 highlight=1 analyze=1 ping=1 nps=1 "
                     "myname=\"%s %s\" myversion=\"%s %s\"\n",
@@ -566,6 +638,7 @@ void print_features() {
     print_fairy_combo();
     protocol_printf(
         "feature option=\"Variant seirawan selects -combo None /// Pocket Knight /// Burmese\"\n");
+    protocol_printf("feature memory=1\n");
     protocol_printf("feature done=1\n");
 }
 

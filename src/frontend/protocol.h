@@ -3,6 +3,7 @@
 #pragma once
 
 #include "board/game.h"
+#include "search/tt.h"
 #include "variants/catalogue.h"
 
 // The time control as the interface last set it. It outlives games: a "level" sent before "new"
@@ -32,6 +33,8 @@ struct frontend_t {
     int nodes_per_second = -1;
     int seconds_per_move = 0;
     clock_settings_t clock;
+    // Transposition-table entries of every game created from now on, chosen with "memory".
+    int tt_entries = TT_DEFAULT_ENTRIES;
 };
 
 extern frontend_t frontend;
@@ -42,6 +45,21 @@ int run_protocol(const char *variant_file);
 // Handles one command line (already cut at its line feed) as the main loop does.
 // Returns false when the command ends the program.
 bool handle_command_line(char *line);
+
+// True when the text is the word alone or the word and a space before the rest.
+bool has_command_word(const char *text, const char *word);
+
+// True for a command the engine ignores wherever it arrives, during a search too: "draw", "name",
+// "rating" and the other words of the interface it has no use for. Only the command word counts,
+// so a name or a path after it never reads as a command.
+bool is_ignored_command(const char *text);
+
+// "memory N": the transposition-table entries that fit in N megabytes with the evaluation cache.
+// Text without a size is refused with a message and gives 0.
+int read_table_memory(const char *text);
+
+// "lift" as the main loop answers it, for the position of the game as it stands now.
+void lift_in_current_position(const char *text);
 
 // Prints the feature lines that answer "protover".
 void print_features();

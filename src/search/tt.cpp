@@ -1,9 +1,21 @@
 #include "search/tt.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
 #include "board/key_buckets.h"
+#include "eval/eval_cache.h"
+
+int tt_entries_for_memory(uint64_t megabytes) {
+    // A TiB is more than the largest table needs, and the budget in bytes cannot overflow.
+    const uint64_t budget = std::min<uint64_t>(megabytes, uint64_t(1) << 20) << 20;
+    const uint64_t cache = (uint64_t(EVAL_CACHE_DEFAULT_ENTRIES) + 3) * sizeof(eval_cache_entry_t);
+    int entries = TT_MIN_ENTRIES;
+    while (entries < TT_MAX_ENTRIES && (uint64_t(entries) * 2 + 3) * sizeof(tt_entry_t) + cache <= budget)
+        entries *= 2;
+    return entries;
+}
 
 hash_table_t *tt_create(int entries) {
     auto *table = new (std::nothrow) hash_table_t{};

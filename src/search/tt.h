@@ -29,6 +29,14 @@ struct hash_table_t {
 };
 
 constexpr int TT_DEFAULT_ENTRIES = 1 << 20;
+// The bounds of a table sized by a memory budget: the smallest still serves a search, the largest
+// is the largest power of two an int size holds (24 GiB of entries).
+constexpr int TT_MIN_ENTRIES = 1 << 12;
+constexpr int TT_MAX_ENTRIES = 1 << 30;
+
+// The largest power of two of entries whose table fits in `megabytes` MiB together with the
+// evaluation cache of a game; TT_MIN_ENTRIES when nothing fits, at most TT_MAX_ENTRIES.
+int tt_entries_for_memory(uint64_t megabytes);
 
 // A zero-filled table of `entries` (a power of two) addressable entries; null when memory is short.
 hash_table_t *tt_create(int entries);

@@ -6,6 +6,8 @@
 //   % N TEXT   the next line on standard output: N characters long, beginning with TEXT (for lines
 //              too long for a regular expression)
 //   *          any number of lines, up to the line that matches the next expectation
+//   + REGEX    any number of lines that each match the whole regular expression, up to the line
+//              that matches the next expectation (thinking lines of unknown count, and no other)
 //   ! REGEX    some line on standard error matches
 //   sleep MS   pause before sending the next line
 //   raw TEXT   sent without a line feed (C escapes \n, \0, \xHH are decoded)
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <optional>
 #include <poll.h>
 #include <regex>
 #include <signal.h>
@@ -32,7 +35,7 @@
 namespace {
 
 struct step_t {
-    char kind; // '>', '<', '~', '%', '*', '!', 's' (sleep), 'r' (raw)
+    char kind; // '>', '<', '~', '%', '*', '+', '!', 's' (sleep), 'r' (raw)
     std::string text;
 };
 
@@ -91,7 +94,7 @@ transcript_t read_transcript(const std::string &path) {
             t.steps.push_back({'r', decode_escapes(replace_data(line.substr(4)))});
         } else if (line == "*") {
             t.steps.push_back({'*', ""});
-        } else if (line.size() >= 2 && std::strchr("><~!%", line[0]) && line[1] == ' ') {
+        } else if (line.size() >= 2 && std::strchr("><~!%+", line[0]) && line[1] == ' ') {
             std::string text = line.substr(2);
             if (line[0] == '>') text = replace_data(text);
             t.steps.push_back({line[0], text});
@@ -180,9 +183,18 @@ std::string compare(const transcript_t &t, const run_result_t &r) {
     std::vector<std::string> out = split_lines(r.out);
     size_t at = 0;
     bool skipping = false;
+    std::optional<std::regex> filler;
+    auto skip_filler = [&](auto &&expected) {
+        while (filler && at < out.size() && !expected(out[at]) && std::regex_match(out[at], *filler)) at++;
+        filler.reset();
+    };
     for (const step_t &s : t.steps) {
         if (s.kind == '*') {
             skipping = true;
+            continue;
+        }
+        if (s.kind == '+') {
+            filler.emplace(s.text);
             continue;
         }
         if (s.kind == '!') {
@@ -203,11 +215,13 @@ std::string compare(const transcript_t &t, const run_result_t &r) {
         };
         while (skipping && at < out.size() && !matches(out[at])) at++;
         skipping = false;
+        skip_filler(matches);
         if (at >= out.size()) return "output ended; expected '" + s.text + "'";
         if (!matches(out[at]))
             return "line " + std::to_string(at + 1) + ": got '" + out[at] + "', expected '" + s.text + "'";
         at++;
     }
+    skip_filler([](const std::string &) { return false; });
     if (!skipping && at < out.size())
         return "unexpected line " + std::to_string(at + 1) + ": '" + out[at] + "'";
     return "";

@@ -5,7 +5,8 @@
 //
 // Two things are changed before the engine sees the input, so that a run stays short and in the
 // process: "quit" lines are dropped, and the numbers of the commands that set the clock ("st",
-// "level", "time") become zeros. Every search starts under a 1 ms limit and a small node budget.
+// "level", "time") and the table size ("memory") become zeros. Every search starts under a 1 ms limit and a
+// small node budget.
 // "@DATA@" is replaced by the test data folder, so that seeds can name the sample variant files.
 #include <csignal>
 #include <cstring>
@@ -41,7 +42,7 @@ std::string prepare_script(const uint8_t *data, size_t size) {
         const std::string text = command_text(line);
         if (text == "quit") continue;
         if (text.find("st ") != std::string::npos || text.find("level") != std::string::npos ||
-            text.find("time") != std::string::npos)
+            text.find("time") != std::string::npos || text.find("memory") != std::string::npos)
             for (char &c : line)
                 if (c >= '1' && c <= '9') c = '0';
         for (size_t p; (p = line.find("@DATA@")) != std::string::npos;) line.replace(p, 6, QUARN_TEST_DATA);

@@ -110,4 +110,26 @@ TEST(EvalCache, StoresAndReplacesByAgeOnly) {
     EXPECT_EQ(tt_probe(nullptr, 1), nullptr);
 }
 
+// "memory N": the largest power of two of entries that fits beside the evaluation cache (1 MiB
+// and 3 spare entries), the 3 spare entries of the table counted too.
+TEST(TableMemory, LargestPowerOfTwoBesideTheEvaluationCache) {
+    struct {
+        uint64_t megabytes;
+        int entries;
+    } cases[] = {
+        {0, TT_MIN_ENTRIES}, // nothing fits: the smallest table
+        {1, TT_MIN_ENTRIES}, // the cache alone takes the megabyte
+        {2, 1 << 15},        // 768 KiB beside the cache
+        {25, 1 << 19},       // 24 MiB of entries plus the spares and the cache is over 25
+        {26, TT_DEFAULT_ENTRIES},
+        {64, 1 << 21},
+        {97, 1 << 21}, // 96 MiB of entries leave no room for the cache
+        {98, 1 << 22},
+        {uint64_t(1) << 20, TT_MAX_ENTRIES}, // a TiB: the largest table
+        {~uint64_t(0), TT_MAX_ENTRIES},      // no overflow on the way to bytes
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(tt_entries_for_memory(c.megabytes), c.entries) << c.megabytes << " MB";
+}
+
 } // namespace

@@ -1,0 +1,179 @@
+// The main loop's "memory" command and the commands it ignores, seen through the state they
+// must, or must not, change.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "board/zobrist.h"
+#include "frontend/engine_turn.h"
+#include "frontend/input_probe.h"
+#include "frontend/printers.h"
+#include "frontend/protocol.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUARN_HAS_ASAN 1
+#endif
+#endif
+#ifndef QUARN_HAS_ASAN
+#define QUARN_HAS_ASAN 0
+#endif
+
+namespace {
+
+void command(const char *text) {
+    char line[256];
+    std::strncpy(line, text, sizeof line - 1);
+    line[sizeof line - 1] = 0;
+    handle_command_line(line);
+}
+
+// A game of normal chess, White to move and the engine Black, searching one ply when it moves.
+struct protocol_fixture : testing::Test {
+    void SetUp() override {
+        init_hash_keys();
+        release_game();
+        frontend = frontend_t{};
+        default_thinking_out = nullptr;
+        command("new");
+        command("sd 1");
+    }
+    void TearDown() override {
+        release_game();
+        frontend = frontend_t{};
+        default_thinking_out = protocol_printf;
+    }
+    static int table_size() { return frontend.game->transposition_table->size; }
+
+    struct answer_t {
+        bool stop;     // the handler ended the search
+        bool deferred; // the line was left for the main loop
+    };
+    // Hands the line to an in-search handler as if it had arrived during the search.
+    static answer_t in_search(bool (*handler)(game_t *), const char *line) {
+        int fds[2];
+        if (pipe(fds) != 0) return {true, true};
+        const std::string text = std::string(line) + "\n";
+        answer_t answer{true, true};
+        if (write(fds[1], text.data(), text.size()) == ssize_t(text.size())) {
+            set_input_descriptor(fds[0]);
+            answer.stop = handler(frontend.game);
+            answer.deferred = input_pending(); // the pipe stays open: only a deferred line counts
+            set_input_descriptor(0);
+        }
+        close(fds[1]);
+        close(fds[0]);
+        return answer;
+    }
+};
+
+TEST_F(protocol_fixture, MemorySizesTheCurrentTableAndEveryLaterGame) {
+    EXPECT_EQ(table_size(), TT_DEFAULT_ENTRIES);
+    command("memory 64");
+    EXPECT_EQ(table_size(), 1 << 21);
+    command("new");
+    EXPECT_EQ(table_size(), 1 << 21);
+    command("variant xiangqi");
+    EXPECT_EQ(table_size(), 1 << 21);
+    command("memory 2");
+    EXPECT_EQ(table_size(), 1 << 15);
+    // More than the machine has gives a table the machine can hold.
+    EXPECT_GE(read_table_memory("memory 100000000000"), TT_MIN_ENTRIES);
+    EXPECT_LE(uint64_t(read_table_memory("memory 100000000000")) * sizeof(tt_entry_t),
+              uint64_t(sysconf(_SC_PHYS_PAGES)) * uint64_t(sysconf(_SC_PAGESIZE)));
+}
+
+// An allocation that fails (here under a limit on the address space) keeps the table and the size.
+TEST_F(protocol_fixture, MemoryThatCannotBeAllocatedKeepsTheTable) {
+#if defined(__SANITIZE_ADDRESS__) || QUARN_HAS_ASAN
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#endif
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const rlimit limit{rlim_t(512) << 20, rlim_t(512) << 20};
+        dup2(open("/dev/null", O_WRONLY), 1); // the warning
+        bool kept = setrlimit(RLIMIT_AS, &limit) == 0;
+        command("memory 4000");
+        kept = kept && table_size() == TT_DEFAULT_ENTRIES;
+        command("new");
+        _exit(kept && table_size() == TT_DEFAULT_ENTRIES ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+// A running search keeps its table: the size chosen meanwhile waits for the next game.
+TEST_F(protocol_fixture, MemoryDuringASearchWaitsForTheNextGame) {
+    for (bool (*handler)(game_t *) : {search_command_handler, analysis_command_handler}) {
+        command("new");
+        const int before = table_size();
+        const int chosen = before == 1 << 21 ? 1 << 22 : 1 << 21;
+        EXPECT_FALSE(in_search(handler, chosen == 1 << 21 ? "memory 64" : "memory 128").stop);
+        EXPECT_EQ(table_size(), before);
+        command("new");
+        EXPECT_EQ(table_size(), chosen);
+    }
+}
+
+// Each command leaves the game, the turn, the clock, pondering and the thinking output as they
+// were, in the main loop and in both search handlers. The words after the command word are the
+// ones that used to be read as other commands: "go", "hard", "time", "post", "new".
+TEST_F(protocol_fixture, IgnoredCommandsChangeNothing) {
+    const char *const lines[] = {
+        "draw",
+        "name Hugo",
+        "name Richard",
+        "rating 2100 1800",
+        "ics timeseal.freechess.org",
+        "ics -",
+        "playother",
+        "white",
+        "black",
+        "pause",
+        "resume",
+        "hover e4",
+        "exclude e2e4",
+        "include all",
+        "setscore 100 10",
+        "cores 4",
+        "egtpath syzygy /home/post/newton/gordon",
+        "bk",
+        ".",
+        "exit",
+    };
+    const uint64_t key = frontend.game->board.position_hash;
+    for (const char *line : lines) {
+        command(line);
+        EXPECT_EQ(frontend.game->board.position_hash, key) << line;
+        EXPECT_EQ(frontend.game->history_length, 0) << line;
+        EXPECT_EQ(frontend.engine_side, BLACK) << line;
+        EXPECT_FALSE(frontend.force_mode) << line;
+        EXPECT_FALSE(frontend.ponder_enabled) << line;
+        EXPECT_FALSE(frontend.clock.clock) << line;
+        EXPECT_EQ(default_thinking_out, nullptr) << line;
+    }
+    for (const char *line : lines) {
+        if (has_command_word(line, "bk") || has_command_word(line, "exit") || has_command_word(line, "."))
+            continue; // these mean something in analysis
+        for (bool (*handler)(game_t *) : {search_command_handler, analysis_command_handler}) {
+            frontend.game->analysing = handler == analysis_command_handler;
+            const answer_t answer = in_search(handler, line);
+            EXPECT_FALSE(answer.stop) << line;
+            EXPECT_FALSE(answer.deferred) << line << ": left for the main loop";
+            EXPECT_TRUE(frontend.game->analysing == (handler == analysis_command_handler)) << line;
+            frontend.game->analysing = false;
+            EXPECT_EQ(frontend.game->board.position_hash, key) << line;
+            EXPECT_FALSE(frontend.ponder_enabled) << line;
+            EXPECT_EQ(frontend.game->thinking_out, nullptr) << line;
+        }
+    }
+}
+
+} // namespace
