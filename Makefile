@@ -3,6 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300
@@ -10,7 +11,7 @@ FUZZ_TARGETS = protocol fen variant_file movement user_move
 SOAK_GAMES ?= 200
 SOAK_CYCLES ?= 1000
 
-.PHONY: all build run test perft-deep sanitize fuzz soak memory format clean
+.PHONY: all build run test install perft-deep sanitize fuzz soak memory format clean
 
 all: build
 
@@ -23,6 +24,11 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The binary, the sample variant file, the manual page and xboard's registration below PREFIX
+# (DESTDIR is honoured); see cmake/install.cmake for the layout.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # Perft counts too deep for the suite (about 280 million leaves, half a minute in Release).
 perft-deep: build

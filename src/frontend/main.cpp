@@ -1,27 +1,139 @@
-// Entry point: an xboard engine on standard input and output; one argument is the path of a
-// variant file. For developers and scripts: "quarn bench [DEPTH]" searches a fixed set of
-// positions, "quarn evalbench" times the static evaluation, "quarn perft DEPTH [VARIANT]
-// [POSITION...]" counts moves. A variant file named like one of these is given with a path.
+// Entry point. Without arguments, or with the path of a variant file, Quarn is an xboard engine
+// on standard input and output. The first argument may instead be an option ("--help",
+// "--version") or one of the tools for developers and scripts: "bench [DEPTH]" searches a fixed
+// set of positions, "evalbench" times the static evaluation, "perft DEPTH [VARIANT]
+// [POSITION...]" counts moves. A variant file named like a tool or beginning with "-" is given
+// with a directory ("./bench") or after "--".
+#include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "frontend/bench.h"
 #include "frontend/protocol.h"
+#include "frontend/version.h"
+
+namespace {
+
+// Exit status of a command line that cannot be used; a failure of the work itself is 1.
+constexpr int USAGE_STATUS = 2;
+
+// The deepest bench the search can run: it stops deepening after 59 iterations.
+constexpr int MAX_BENCH_DEPTH = 59;
+
+constexpr const char *HELP_TEXT =
+    "Usage: quarn [VARIANT-FILE]\n"
+    "       quarn bench [DEPTH]\n"
+    "       quarn evalbench\n"
+    "       quarn perft DEPTH [VARIANT] [POSITION]\n"
+    "\n"
+    "A chess-variant engine for interfaces that speak the xboard/WinBoard protocol (version 2)\n"
+    "on standard input and output, such as \"xboard -fcp quarn\". VARIANT-FILE is a variant\n"
+    "configuration file; its variants are offered in the option \"Variant fairy selects\".\n"
+    "\n"
+    "  bench [DEPTH]    search a fixed set of positions DEPTH iterations deep (8) and print the\n"
+    "                   node count, the search's signature, and the speed\n"
+    "  evalbench        time the static evaluation\n"
+    "  perft DEPTH [VARIANT] [POSITION]\n"
+    "                   count the legal move tree of the position (the start position of\n"
+    "                   VARIANT, normal chess when left out), one line per move and the total\n"
+    "  -h, --help       print this text and exit\n"
+    "  -V, --version    print the version and exit\n"
+    "  --               the next argument is the variant file, even if it begins with \"-\"\n"
+    "\n"
+    "See quarn(6) for the protocol commands and the variant file format.\n";
+
+void print_version() {
+    std::printf("%s %s %s %s\n", ENGINE_NAME, ENGINE_REVISION, ENGINE_BUILD, ENGINE_PLATFORM);
+}
+
+int usage_error(const std::string &message) {
+    std::fprintf(stderr, "quarn: %s\nTry 'quarn --help' for more information.\n", message.c_str());
+    return USAGE_STATUS;
+}
+
+// A whole decimal number from low to high and nothing else, or false.
+bool read_count(const char *text, int low, int high, int &value) {
+    errno = 0;
+    char *end = nullptr;
+    const long number = std::strtol(text, &end, 10);
+    if (end == text || *end || errno || number < low || number > high) return false;
+    value = static_cast<int>(number);
+    return true;
+}
+
+// Reads the file through to its end, so that a directory or a file without read permission is
+// found out now and not when a variant of it is built. An empty text on success, else the reason.
+std::string unreadable_reason(const char *path) {
+    std::FILE *file = std::fopen(path, "r");
+    if (!file) return std::strerror(errno);
+    char buffer[4096];
+    while (std::fread(buffer, 1, sizeof buffer, file) == sizeof buffer) {
+    }
+    const int error = std::ferror(file) ? errno : 0;
+    std::fclose(file);
+    return error ? std::strerror(error) : "";
+}
+
+int run_engine(const char *variant_file) {
+    if (variant_file) {
+        const std::string reason = unreadable_reason(variant_file);
+        if (!reason.empty()) {
+            std::fprintf(stderr, "quarn: cannot read variant file '%s': %s\n", variant_file, reason.c_str());
+            return 1;
+        }
+    }
+    return run_protocol(variant_file);
+}
+
+int run_bench_command(int argc, char **argv) {
+    int depth = 8;
+    if (argc > 3) return usage_error("bench takes one DEPTH at most");
+    if (argc == 3 && !read_count(argv[2], 1, MAX_BENCH_DEPTH, depth))
+        return usage_error("bench: DEPTH must be a whole number from 1 to " + std::to_string(MAX_BENCH_DEPTH) +
+                           ", not '" + argv[2] + "'");
+    return run_bench(depth);
+}
+
+int run_perft_arguments(int argc, char **argv) {
+    int depth = 0;
+    if (argc < 3) return usage_error("perft needs a DEPTH");
+    if (!read_count(argv[2], 1, INT_MAX, depth))
+        return usage_error(std::string("perft: DEPTH must be a whole number from 1 up, not '") + argv[2] + "'");
+    const char *variant = argc > 3 ? argv[3] : nullptr;
+    // The position text may come as one argument or as its blank-separated fields, which can
+    // begin with "-" ("-" for no castling rights).
+    std::string fen;
+    for (int i = 4; i < argc; i++) {
+        if (i > 4) fen += ' ';
+        fen += argv[i];
+    }
+    return run_perft_command(depth, variant, argc > 4 ? fen.c_str() : nullptr);
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
-    if (argc > 1 && std::strcmp(argv[1], "evalbench") == 0) return run_eval_bench();
-    if (argc > 1 && std::strcmp(argv[1], "bench") == 0) return run_bench(argc > 2 ? std::atoi(argv[2]) : 8);
-    if (argc >= 3 && std::strcmp(argv[1], "perft") == 0) {
-        const int depth = std::atoi(argv[2]);
-        const char *variant = argc > 3 ? argv[3] : nullptr;
-        // The position text may come as one argument or as its blank-separated fields.
-        std::string fen;
-        for (int i = 4; i < argc; i++) {
-            if (i > 4) fen += ' ';
-            fen += argv[i];
-        }
-        return run_perft_command(depth, variant, argc > 4 ? fen.c_str() : nullptr);
+    if (argc < 2) return run_engine(nullptr);
+    const std::string first = argv[1];
+    if (first == "-h" || first == "--help" || first == "-V" || first == "--version") {
+        if (argc > 2) return usage_error("'" + first + "' takes no arguments");
+        if (first == "-h" || first == "--help")
+            std::fputs(HELP_TEXT, stdout);
+        else
+            print_version();
+        return 0;
     }
-    return run_protocol(argc > 1 ? argv[1] : nullptr);
+    if (first == "--") {
+        if (argc != 3) return usage_error("'--' is followed by the variant file alone");
+        return run_engine(argv[2]);
+    }
+    if (first[0] == '-') return usage_error("unknown option '" + first + "'");
+    if (first == "bench") return run_bench_command(argc, argv);
+    if (first == "evalbench") return argc == 2 ? run_eval_bench() : usage_error("evalbench takes no arguments");
+    if (first == "perft") return run_perft_arguments(argc, argv);
+    if (argc > 2) return usage_error("one variant file at most, not '" + std::string(argv[2]) + "' too");
+    return run_engine(argv[1]);
 }

@@ -20,6 +20,7 @@
 #include "frontend/input_probe.h"
 #include "frontend/notation.h"
 #include "frontend/printers.h"
+#include "frontend/version.h"
 #include "pieces/builder.h"
 #include "rules/game_end.h"
 #include "rules/movegen.h"
@@ -627,8 +628,8 @@ void lift_in_current_position(const char *text) {
 
 void print_features() {
     protocol_printf("feature setboard=1 time=1 sigint=0 colors=0 highlight=1 analyze=1 ping=1 nps=1 "
-                    "myname=\"Quarn %s\" myversion=\"%s %s\"\n",
-                    "$Rev: 399 $", "[$Rev: 399 $ Nov 29 2011]", "(i386)");
+                    "myname=\"%s %s\" myversion=\"%s %s\"\n",
+                    ENGINE_NAME, ENGINE_REVISION, ENGINE_BUILD, ENGINE_PLATFORM);
     protocol_printf("feature variants=\"normal,berolina,spartan,amazon,knightmate,maharaja,makruk,shatranj,"
                     "fischerandom,seirawan,capablanca,gothic,10x8+0_janus,caparandom,courier,xiangqi,grand,"
                     "10x8+0_fairy,10x10+0_fairy,8x8+2_fairy,fairy\"\n");
