@@ -16,7 +16,8 @@ namespace {
 
 constexpr unsigned QUIET = 1, CAPTURE = 2, EN_PASSANT = 4;
 
-// One kind of move in one direction, in the describing side's view (dy > 0 is forward).
+// One kind of move in one direction, in the describing side's view: dy > 0 is forward, dx > 0
+// to the right. The interface turns the board round for Black, so Black's right is White's left.
 struct move_key_t {
     bool initial; // only as a first move
     int dx, dy;   // the leap, or the unit step of a rider
@@ -37,11 +38,12 @@ constexpr int DIR_DY[8] = {1, 1, 0, -1, -1, -1, 0, 1};
 
 struct view_t {
     int side;
-    int dy(int y) const { return side == BLACK ? -y : y; }
+    int turn(int d) const { return side == BLACK ? -d : d; }
 };
 
 void add(collected_t &c, const view_t &v, move_key_t k, unsigned mode) {
-    k.dy = v.dy(k.dy);
+    k.dx = v.turn(k.dx);
+    k.dy = v.turn(k.dy);
     c.modes[k] |= mode;
 }
 

@@ -13,8 +13,8 @@
 
 #include "board/game.h"
 
-// The moves of piece type `type` as the side `side` sees them (forward is up the board for
-// White, down for Black), or "" when the notation cannot express them exactly: leaps the
+// The moves of piece type `type` as the side `side` sees them (the interface turns the board
+// round for Black: its forward is down the board and its right towards file a), or "" when the notation cannot express them exactly: leaps the
 // notation has no atom for, oblique leaps in only some directions, leaps confined to a zone,
 // lame leaps other than the interface's, longer first moves, first moves that replace the
 // ordinary ones, uneven castling.

@@ -39,13 +39,15 @@ const piece_case_t PIECE_CASES[] = {
     {"leap (1,1)|(2,2)", nullptr, nullptr, 0, "FA", "FA"},
     {"leap (0,2)|(0,3)|(1,3)|(2,3)|(3,3)", nullptr, nullptr, 0, "DHCZG", "DHCZG"},
     {"slide (H)", nullptr, nullptr, 0, "sR", "sR"},
-    // Lines and steps are the same for both colours on the board, so not in each one's view.
-    {"slide (D)", nullptr, nullptr, 0, "frBblB", "flBbrB"},
+    // The interface turns the board round for Black: lines look alike to both colours, steps
+    // (the same for both colours on the board) do not.
+    {"slide (D)", nullptr, nullptr, 0, "frBblB", "frBblB"},
     {"step N", nullptr, nullptr, 0, "fW", "bW"},
     {"step N, 2E, 2W", nullptr, nullptr, 0, "fWsW2", "bWsW2"},
     {"step 3NE,3NW", nullptr, nullptr, 0, "fF3", "bF3"},
     // Leaps of "aleap" go up the board for White and down for Black.
     {"aleap (0,1)|(1,1)|(-1,1)|(1,-1)|(-1,-1)", nullptr, nullptr, 0, "fWF", "fWF"},
+    {"aleap (1,1)", nullptr, nullptr, 0, "frF", "flF"}, // Black's leap to White's right
     {"slide (H,V)", "hop (H,V)", nullptr, 0, "mRcpR", "mRcpR"},
     {"leap ((0,1)+(1,1))&(2,1)", nullptr, nullptr, 0, "nN", "nN"},
     {"leap ((1,1)+(1,1))&(2,2)", nullptr, nullptr, 0, "nA", "nA"},
