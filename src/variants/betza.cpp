@@ -58,7 +58,8 @@ void add_lines(collected_t &c, const view_t &v, unsigned lines, bool hop, bool i
 void add_steps(collected_t &c, const view_t &v, int stepper, unsigned mode) {
     const uint32_t steps = movement.stepper_steps[stepper];
     for (int d = 0; d < 8; d++)
-        if (const int n = step_count(steps, d)) add(c, v, {false, DIR_DX[d], DIR_DY[d], n, false, false}, mode);
+        if (const int n = step_count(steps, d))
+            add(c, v, {false, DIR_DX[d], DIR_DY[d], n, false, false}, mode);
 }
 
 // A first move of exactly n steps over empty squares: one step, or a lame two-square leap.
@@ -73,7 +74,9 @@ void add_exact_steps(collected_t &c, const view_t &v, int stepper) {
     }
 }
 
-bool on_board(int f, int r) { return f >= 0 && f < geometry.board_files && r >= 0 && r < geometry.board_ranks; }
+bool on_board(int f, int r) {
+    return f >= 0 && f < geometry.board_files && r >= 0 && r < geometry.board_ranks;
+}
 
 using offset_t = std::pair<int, int>;
 
@@ -188,7 +191,10 @@ char leap_atom(int x, int y) {
 }
 
 // One atom with its modality and its set of directions, before it is written.
+enum atom_kind_t { orthogonal_atom, diagonal_atom, oblique_atom, compound_atom };
+
 struct group_t {
+    atom_kind_t kind;
     bool initial;
     int modality; // 0 both, 1 quiet, 2 capture, 3 capture with en passant
     int rank;     // position of the atom in the written order
@@ -203,9 +209,13 @@ constexpr const char *ATOM_ORDER = "KQRBWFDNAHCZG";
 int atom_rank(char atom) { return static_cast<int>(std::string_view(ATOM_ORDER).find(atom)); }
 
 // Prefixes whose union is the set of directions: "" for all of them, else "f", "v", "fr", ...
-bool direction_prefixes(const std::set<offset_t> &dirs, int kind, std::vector<std::string> &out) {
+bool direction_prefixes(const std::set<offset_t> &dirs, atom_kind_t kind, std::vector<std::string> &out) {
     auto has = [&](int x, int y) { return dirs.count({x, y}) > 0; };
-    if (kind == 2) { // oblique: all eight or nothing
+    if (kind == compound_atom) {
+        out.push_back("");
+        return true;
+    }
+    if (kind == oblique_atom) { // all eight or nothing
         if (dirs.size() != 8) return false;
         out.push_back("");
         return true;
@@ -214,7 +224,7 @@ bool direction_prefixes(const std::set<offset_t> &dirs, int kind, std::vector<st
         out.push_back("");
         return true;
     }
-    if (kind == 0) { // orthogonal
+    if (kind == orthogonal_atom) {
         const bool f = has(0, 1), b = has(0, -1), l = has(-1, 0), r = has(1, 0);
         if (f || b) out.push_back(f && b ? "v" : f ? "f" : "b");
         if (l || r) out.push_back(l && r ? "s" : l ? "l" : "r");
@@ -250,6 +260,9 @@ std::string write_betza(const collected_t &c) {
         std::string atom;
         int rank;
         const bool diagonal = k.dx != 0 && k.dy != 0;
+        const atom_kind_t kind = !diagonal                          ? orthogonal_atom
+                                 : std::abs(k.dx) == std::abs(k.dy) ? diagonal_atom
+                                                                    : oblique_atom;
         if (k.range == 1) {
             const char a = leap_atom(k.dx, k.dy);
             if (!a) return "";
@@ -267,6 +280,7 @@ std::string write_betza(const collected_t &c) {
         }
         for (int m : modalities) {
             group_t &g = groups[{k.initial, m, rank, atom, k.lame}];
+            g.kind = kind;
             g.initial = k.initial;
             g.modality = m;
             g.rank = rank;
@@ -297,6 +311,7 @@ std::string write_betza(const collected_t &c) {
                 if (ia == groups.end() || ib == groups.end()) continue;
                 if (ia->second.directions.size() != 4 || ib->second.directions.size() != 4) continue;
                 group_t g = ia->second;
+                g.kind = compound_atom;
                 g.atom = whole;
                 g.rank = atom_rank(whole[0]);
                 groups.erase(ia);
@@ -309,17 +324,8 @@ std::string write_betza(const collected_t &c) {
 
     std::string out;
     for (const auto &[key, g] : groups) {
-        const char base = g.atom.back() >= '0' && g.atom.back() <= '9' ? g.atom[g.atom.find_first_not_of("p")]
-                                                                      : g.atom.back();
-        const int kind = std::string_view("WDHR").find(base) != std::string_view::npos   ? 0
-                         : std::string_view("FAGB").find(base) != std::string_view::npos ? 1
-                         : std::string_view("KQ").find(base) != std::string_view::npos   ? 3
-                                                                                         : 2;
         std::vector<std::string> prefixes;
-        if (kind == 3)
-            prefixes.push_back("");
-        else if (!direction_prefixes(g.directions, kind, prefixes))
-            return "";
+        if (!direction_prefixes(g.directions, g.kind, prefixes)) return "";
         for (const std::string &p : prefixes) {
             out += g.initial ? "i" : "";
             out += p;

@@ -14,10 +14,10 @@
 #include "board/game.h"
 
 // The moves of piece type `type` as the side `side` sees them (the interface turns the board
-// round for Black: its forward is down the board and its right towards file a), or "" when the notation cannot express them exactly: leaps the
-// notation has no atom for, oblique leaps in only some directions, leaps confined to a zone,
-// lame leaps other than the interface's, longer first moves, first moves that replace the
-// ordinary ones, uneven castling.
+// round for Black: its forward is down the board and its right towards file a), or "" when the notation
+// cannot express them exactly: leaps the notation has no atom for, oblique leaps in only some directions,
+// leaps confined to a zone, lame leaps other than the interface's, longer first moves, first moves that
+// replace the ordinary ones, uneven castling.
 std::string betza_of_type(const game_t &game, int type, int side);
 
 // "piece" lines for the piece types whose bit is set in `types` (all by default), in type order.

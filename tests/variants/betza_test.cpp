@@ -60,7 +60,7 @@ const piece_case_t PIECE_CASES[] = {
     {"leap (4,1)", nullptr, nullptr, 0, "", ""},
     {"aleap (1,2)|(-1,2)", nullptr, nullptr, 0, "", ""},
     {"step N", "step NE, NW", "step 3N", 0, "", ""},
-    {"leap (2,1)", nullptr, "leap (2,2)", 0, "", ""}, // the special leap would replace the knight's
+    {"leap (2,1)", nullptr, "leap (2,2)", 0, "", ""},          // the special leap would replace the knight's
     {"leap ((1,1)+(0,1))&(2,1)", nullptr, nullptr, 0, "", ""}, // blocked on the diagonal square
 };
 
