@@ -343,6 +343,9 @@ std::string betza_of_type(const game_t &game, int type, int side) {
     const piece_table_t &pt = game.pieces;
     const move_flags_t moving = pt.move_flags[type], capture = pt.capture_flags[type],
                        special = pt.special_flags[type];
+    // A piece whose text failed to parse (the leaper table was full) is not described.
+    if (moving == MOVE_FLAGS_FAILED || capture == MOVE_FLAGS_FAILED || special == MOVE_FLAGS_FAILED)
+        return "";
     const view_t v{side};
     collected_t c;
     constexpr move_flags_t LINES_OR_LEAP = MF_SLIDER_LINES | MF_LEAPER;

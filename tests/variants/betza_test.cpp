@@ -76,13 +76,16 @@ TEST(Betza, TranslatesMovementTexts) {
     }
 }
 
-TEST(Betza, LeapsConfinedToAZoneAreNotDescribed) {
+TEST(Betza, ConfinedAndFailedLeapsAreNotDescribed) {
     game_ptr game = fresh_board(8, 8);
     const move_flags_t ferz = parse_movement("leap (1,1)");
     ASSERT_TRUE(add_piece(game.get(), ferz, ferz, 0, 0, "", "Ferz", "F,f", "F"));
     ASSERT_EQ(betza_of_type(*game, 0, WHITE), "F");
     ASSERT_TRUE(restrict_leaper(game.get(), "F", u128(0xFFFFFFFF)));
     EXPECT_EQ(betza_of_type(*game, 0, WHITE), "");
+    // A text that found the leaper table full leaves the failure value in the descriptor.
+    ASSERT_TRUE(add_piece(game.get(), MOVE_FLAGS_FAILED, MOVE_FLAGS_FAILED, 0, 0, "", "Broken", "X,x", "X"));
+    EXPECT_EQ(betza_of_type(*game, 1, WHITE), "");
 }
 
 TEST(Betza, CastlingIsTheKingsDistance) {
