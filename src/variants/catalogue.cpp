@@ -4,6 +4,7 @@
 
 #include "eval/piece_analysis.h"
 #include "pieces/builder.h"
+#include "variants/betza.h"
 #include "variants/catalogue_support.h"
 
 using namespace catalogue;
@@ -60,7 +61,7 @@ game_t *variant_berolina() {
     g->start_fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
     g->variant_name = "Berolina chess";
     // Described to the interface in its piece notation, so that it judges the pawns as we do.
-    g->xboard_piece_lines = "piece P& fmFfceWifmnA\n";
+    g->xboard_piece_lines = describe_pieces(*g, 1u << find_piece(g, "P") | 1u << find_piece(g, "p"));
     return g;
 }
 
@@ -71,6 +72,8 @@ game_t *variant_pocket_knight() {
     g->xboard_pieces = "(PNBRQ................Kpnbrq................k) 8x8+2";
     g->board.has_holdings = true;
     g->variant_name = "Pocket Knight Chess";
+    // The interface does not know this variant: it learns the moves of every piece.
+    g->xboard_piece_lines = describe_pieces(*g);
     return g;
 }
 
@@ -90,6 +93,8 @@ game_t *variant_amazon() {
     g->start_fen = "rnbakbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBAKBNR w KQkq -";
     g->xboard_pieces = "(PNBR..............A..Kpnbr..............a..k)";
     g->variant_name = "Amazon chess";
+    // The interface does not know this variant: it learns the moves of every piece.
+    g->xboard_piece_lines = describe_pieces(*g);
     return g;
 }
 
@@ -209,6 +214,8 @@ game_t *variant_indian_grand() {
     g->start_fen = "rnbqkacbnr/ppppmmpppp/4pp4/10/10/10/10/4PP4/PPPPMMPPPP/RNBCAKQBNR w - -";
     g->xboard_pieces = "(PNBRQ..C........M.A..Kpnbrq..c........m.a..k)";
     g->variant_name = "Indian Grand chess";
+    // The interface does not know this variant: it learns the moves of every piece.
+    g->xboard_piece_lines = describe_pieces(*g);
     return g;
 }
 
@@ -263,6 +270,8 @@ game_t *variant_maharaja() {
     g->start_fen = "rnbqkbnr/pppppppp/8/8/8/8/8/4M3/ w KQkq -";
     g->xboard_pieces = "(.....................Mpnbrq................k)";
     g->variant_name = "Maharaja and the Sepoys";
+    // The interface does not know this variant: it learns the moves of every piece.
+    g->xboard_piece_lines = describe_pieces(*g);
     return g;
 }
 

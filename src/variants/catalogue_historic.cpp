@@ -3,6 +3,7 @@
 #include "variants/catalogue.h"
 
 #include "pieces/builder.h"
+#include "variants/betza.h"
 #include "variants/catalogue_support.h"
 
 using namespace catalogue;
@@ -135,6 +136,8 @@ game_t *variant_burmese() {
     g->start_fen = "8/8/4pppp/pppp4/4PPPP/PPPP4/8/8[KFRREENNkfrreenn] w - - 0 1";
     g->xboard_pieces = "(PN.R.FE..............Kpn.r.fe..............k)";
     g->variant_name = "Burmese chess";
+    // The interface does not know this variant: it learns the moves of every piece.
+    g->xboard_piece_lines = describe_pieces(*g);
     return g;
 }
 

@@ -6,6 +6,7 @@
 // the build fail. Nothing is ever written outside the piece, zone or movement tables.
 #include "variants/variant_file.h"
 
+#include "variants/betza.h"
 #include "variants/catalogue_support.h"
 
 #include <cerrno>
@@ -524,6 +525,8 @@ game_t *finish_variant(reader_t &r) {
         return nullptr;
     }
     finalise_pieces(r.game);
+    // Every variant of a file is new to the interface: it learns the moves of every piece.
+    r.game->xboard_piece_lines = describe_pieces(*r.game);
     return r.game;
 }
 
