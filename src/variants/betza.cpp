@@ -437,5 +437,24 @@ std::string describe_pieces(const game_t &game, unsigned types) {
     if (!missing.empty())
         lines += "telluser Cannot describe the moves of " + missing +
                  " to the interface; switch its legality testing off\n";
+    // In a variant it does not know xboard promotes on the last rank only, and refuses a
+    // promotion anywhere else; nothing in the piece lines can widen its zone.
+    std::string early;
+    for (int t = 0; t < pt.piece_count; t++) {
+        if (!(types >> t & 1) || !pt.promotion_choices[t]) continue;
+        const auto [white, black] = letters(t);
+        const bb_slot_t zone = pt.promotion_zone[t] | pt.optional_promotion_zone[t];
+        bool beyond = false;
+        for (int sq = 0; sq < geometry.board_files * geometry.board_ranks && !beyond; sq++) {
+            if (!((zone >> sq) & 1)) continue;
+            const int rank = square_rank(sq);
+            beyond = !((white && rank == geometry.board_ranks - 1) || (black && rank == 0));
+        }
+        if (beyond && early.find(pt.piece_name[t]) == std::string::npos)
+            early += (early.empty() ? "" : ", ") + pt.piece_name[t];
+    }
+    if (!early.empty())
+        lines += "telluser Cannot describe the promotion zone of " + early +
+                 " to the interface; switch its legality testing off\n";
     return lines;
 }

@@ -91,7 +91,9 @@ game_t *variant_amazon() {
     game_t *g = finalise(b);
     if (!g) return nullptr;
     g->start_fen = "rnbakbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBAKBNR w KQkq -";
-    g->xboard_pieces = "(PNBR..............A..Kpnbr..............a..k)";
+    // The amazon takes the archbishop's place in xboard's piece table: in the lance's place
+    // xboard promoted it on the last rank and then refused its moves.
+    g->xboard_pieces = "(PNBR...A.............Kpnbr...a.............k)";
     g->variant_name = "Amazon chess";
     // The interface does not know this variant: it learns the moves of every piece.
     g->xboard_piece_lines = describe_pieces(*g);
@@ -212,7 +214,9 @@ game_t *variant_indian_grand() {
     game_t *g = finalise(b);
     if (!g) return nullptr;
     g->start_fen = "rnbqkacbnr/ppppmmpppp/4pp4/10/10/10/10/4PP4/PPPPMMPPPP/RNBCAKQBNR w - -";
-    g->xboard_pieces = "(PNBRQ..C........M.A..Kpnbrq..c........m.a..k)";
+    // The amazon stands in the chancellor's place of xboard's piece table, not in the lance's,
+    // which xboard promotes on the last rank.
+    g->xboard_pieces = "(PNBRQ..CA.......M....Kpnbrq..ca.......m....k)";
     g->variant_name = "Indian Grand chess";
     // The interface does not know this variant: it learns the moves of every piece.
     g->xboard_piece_lines = describe_pieces(*g);
