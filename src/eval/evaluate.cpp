@@ -17,6 +17,33 @@ namespace {
 constexpr int SIDE_TO_MOVE_BONUS = 5;
 constexpr int LAZY_MARGIN = 500;
 
+// The attack map of one piece of type t on q (attack_map for a single square, with the type known).
+template <class B> B single_attack_map(const piece_table_t &pt, int t, int q, int side, B occupied) {
+    const move_flags_t capture = pt.capture_flags[t];
+    B result = 0;
+    if (const int st = stepper_number(capture))
+        result |= attack_detail::stepper_reach(bb_square<B>(q), movement.stepper_steps[st], occupied);
+    if (slider_lines(capture)) result |= line_attacks(line_slide, slider_lines(capture), q, occupied);
+    if (hopper_lines(capture)) result |= line_attacks(line_hop, hopper_lines(capture), q, occupied);
+    if (capture & MF_LEAPER) result |= leaper_attacks(capture, q, occupied, side);
+    return result;
+}
+
+// The empty squares one piece of type t on q could move to quietly (quiet_map for a single square).
+template <class B> B single_quiet_map(const piece_table_t &pt, int t, int q, int side, B occupied) {
+    const move_flags_t move = pt.move_flags[t];
+    const B piece = bb_square<B>(q);
+    B result = 0;
+    if (const int st = stepper_number(move))
+        result |= attack_detail::stepper_reach(piece, movement.stepper_steps[st], occupied);
+    if (const int sp = stepper_number(pt.special_flags[t]))
+        if (piece & bb_load<B>(pt.special_zone[t]))
+            result |= attack_detail::stepper_reach(piece, movement.stepper_steps[sp], occupied);
+    if (slider_lines(move)) result |= line_attacks(line_slide, slider_lines(move), q, occupied);
+    if (move & MF_LEAPER) result |= leaper_attacks(move, q, occupied, side);
+    return result & ~occupied & board_mask<B>();
+}
+
 // Everything the two board forms score differently. The zones of royal pieces need no entry
 // here: a 64-bit set loses what is shifted past square 63, a 128-bit set keeps it.
 template <class B> struct eval_form;
@@ -26,8 +53,8 @@ template <> struct eval_form<uint64_t> {
     static constexpr uint64_t rank_2 = 0x000000000000FF00ull, rank_7 = 0x00FF000000000000ull;
 
     // Mobility counts the empty squares the piece could move to.
-    static int mobility(const board_t &board, uint64_t piece, int side, uint64_t) {
-        return bb_count(quiet_map(board, piece, side));
+    static int mobility(const piece_table_t &pt, int type, int q, int side, uint64_t occupied, uint64_t) {
+        return bb_count(single_quiet_map(pt, type, q, side, occupied));
     }
     static int passed_bonus(int promotion_bonus, int curve) { return promotion_bonus * curve / 128; }
     static int castle_square_pieces(const board_t &, int) { return 0; }
@@ -38,7 +65,7 @@ template <> struct eval_form<uint64_t> {
 template <> struct eval_form<u128> {
     // Mobility counts the attacked squares, occupied or not; the passed bonus ignores what the
     // pawn promotes to.
-    static int mobility(const board_t &, u128, int, u128 attacks) { return bb_count(attacks); }
+    static int mobility(const piece_table_t &, int, int, int, u128, u128 attacks) { return bb_count(attacks); }
     static int passed_bonus(int, int curve) { return curve; }
     // Pieces still standing between king and rook hold up development.
     static int castle_square_pieces(const board_t &board, int side) {
@@ -155,6 +182,7 @@ void score_pawn(const game_t &game, const board_t &board, int type, int q, eval_
 // pawn terms.
 template <class B> void piece_pass(const game_t &game, const board_t &board, eval_record_t<B> &r) {
     const piece_table_t &pt = *board.pieces;
+    const B occupied = colour<B>(board, WHITE) | colour<B>(board, BLACK);
     for (int n = 0; n < pt.piece_count; n++) {
         const B of_type = bb_load<B>(board.piece_bb[n]);
         if (!of_type) continue;
@@ -172,9 +200,8 @@ template <class B> void piece_pass(const game_t &game, const board_t &board, eva
             if (lines & LINE_V) r.file_sliders[x] |= mine;
             if (lines & (LINE_D | LINE_A)) r.diagonal_sliders[x] |= mine;
             bb_for_each(mine, [&](int q) {
-                const B piece = bb_square<B>(q);
-                const B attacks = attack_map(board, piece, x);
-                const int reach = std::min(eval_form<B>::mobility(board, piece, x, attacks), 127);
+                const B attacks = single_attack_map(pt, n, q, x, occupied);
+                const int reach = std::min(eval_form<B>::mobility(pt, n, q, x, occupied, attacks), 127);
                 r.parts.mobility += sign_of(x) * game.mobility_table[n][reach];
                 r.attacks_by_type[x][n] |= attacks;
                 (royal ? r.royal_attacks : r.piece_attacks)[x] |= attacks;
