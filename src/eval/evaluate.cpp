@@ -81,24 +81,26 @@ template <> struct eval_form<u128> {
     }
 };
 
-// The working record of one call; index 0 is White, 1 Black.
+// The working record of one call; index 0 is White, 1 Black. Only the attack sets of the
+// variant's own types are cleared, the larger part of the record on the wide board.
 template <class B> struct eval_record_t {
-    B front_row[2];
-    B king_ring[2];
-    B king_field[2];
-    int types_present[2];
-    int mating_pieces[2];
-    int pawn_count[2];
-    uint32_t pawn_files[2];
+    B front_row[2] = {};
+    B king_ring[2] = {};
+    B king_field[2] = {};
+    int types_present[2] = {};
+    int mating_pieces[2] = {};
+    int pawn_count[2] = {};
+    uint32_t pawn_files[2] = {};
+    // Entries of types at or past the piece count are never read, and left unset.
     B attacks_by_type[2][MAX_PIECE_TYPES];
-    B piece_attacks[2];
-    B royal_attacks[2];
-    B rank_sliders[2];
-    B file_sliders[2];
-    B diagonal_sliders[2];
-    int total_attack_weight[2];
-    int zone_weight[2];
-    bool can_win[2];
+    B piece_attacks[2] = {};
+    B royal_attacks[2] = {};
+    B rank_sliders[2] = {};
+    B file_sliders[2] = {};
+    B diagonal_sliders[2] = {};
+    int total_attack_weight[2] = {};
+    int zone_weight[2] = {};
+    bool can_win[2] = {};
     eval_parts_t parts;
 };
 
@@ -378,7 +380,9 @@ template <class B> int evaluate_position(game_t *game, int side, int alpha, int 
             return s + SIDE_TO_MOVE_BONUS;
     }
 
-    eval_record_t<B> r{};
+    eval_record_t<B> r;
+    for (int x = WHITE; x <= BLACK; x++)
+        for (int n = 0; n < board.pieces->piece_count; n++) r.attacks_by_type[x][n] = 0;
     r.parts.material = m;
     mark_king_zones(board, r);
     r.parts.development = development<B>(board, root_board_of(*game));
