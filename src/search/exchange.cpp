@@ -26,16 +26,19 @@ template <class B> struct after_move_t {
     const board_t &board;
     move_t move;
     B colour[2];
+    B dropped = 0; // the squares of the move's drops
 
     after_move_t(const board_t &b, move_t m) : board(b), move(m) {
         colour[WHITE] = bb_load<B>(b.colour_bb[WHITE]);
         colour[BLACK] = bb_load<B>(b.colour_bb[BLACK]);
-        const int fields = pickup_count(m) + drop_count(m);
+        const int pickups = pickup_count(m), fields = pickups + drop_count(m);
         for (int i = 0; i < fields; i++) colour[field_side(m, i)] ^= bb_square<B>(field_square(m, i));
+        for (int i = pickups; i < fields; i++) dropped |= bb_square<B>(field_square(m, i));
     }
 
     int type_on(int square) const {
         int type = board.piece_on[square];
+        if (!bb_test(dropped, square)) return type;
         const int pickups = pickup_count(move), fields = pickups + drop_count(move);
         for (int i = pickups; i < fields; i++)
             if (field_square(move, i) == square) type = field_type(move, i);
