@@ -52,8 +52,12 @@ template <> struct eval_form<uint64_t> {
     static constexpr uint64_t corners = 0x8100000000000081ull; // a1, h1, a8, h8
     static constexpr uint64_t rank_2 = 0x000000000000FF00ull, rank_7 = 0x00FF000000000000ull;
 
-    // Mobility counts the empty squares the piece could move to.
-    static int mobility(const piece_table_t &pt, int type, int q, int side, uint64_t occupied, uint64_t) {
+    // Mobility counts the empty squares the piece could move to. A piece that moves as it captures,
+    // without hops and special steps, moves to the empty squares of its attack map.
+    static int mobility(const piece_table_t &pt, int type, int q, int side, uint64_t occupied, uint64_t attacks) {
+        const move_flags_t move = pt.move_flags[type];
+        if (move == pt.capture_flags[type] && !hopper_lines(move) && !stepper_number(pt.special_flags[type]))
+            return bb_count(attacks & ~occupied & board_mask<uint64_t>());
         return bb_count(single_quiet_map(pt, type, q, side, occupied));
     }
     static int passed_bonus(int promotion_bonus, int curve) { return promotion_bonus * curve / 128; }
