@@ -46,18 +46,17 @@ template <class B> struct after_move_t {
     }
 };
 
-// Pieces of both sides whose capture movement reaches the square.
-template <class B> B attackers_of(const after_move_t<B> &after, int square) {
+// Pieces of the side whose capture movement reaches the square.
+template <class B> B attackers_of(const after_move_t<B> &after, int square, int of_side) {
     const piece_table_t &pt = *after.board.pieces;
     const B occupied = after.colour[WHITE] | after.colour[BLACK];
     const B target = bb_square<B>(square);
-    B candidates = occupied & bb_load<B>(move_tables.super_mask[square]) & ~target;
+    B candidates = after.colour[of_side] & bb_load<B>(move_tables.super_mask[square]) & ~target;
     B found = 0;
     bb_for_each(candidates, [&](int q) {
         const int t = after.type_on(q);
-        const int side = (after.colour[BLACK] >> q) & 1;
         const move_flags_t capture = pt.capture_flags[t];
-        B reach = attack_detail::capture_targets(capture, side, q, occupied);
+        B reach = attack_detail::capture_targets(capture, of_side, q, occupied);
         if (const int st = stepper_number(capture))
             reach |= attack_detail::stepper_reach(bb_square<B>(q), movement.stepper_steps[st], occupied);
         if (reach & target) found |= bb_square<B>(q);
@@ -78,8 +77,10 @@ template <class B> int exchange(const game_t &game, move_t move) {
     const after_move_t<B> after(board, move);
     const int to = move_to(move);
     int side = (move & MOVE_KEEP_SIDE) ? stm : 1 - stm;
-    const B attackers = attackers_of<B>(after, to);
-    if (!attackers) return gain0;
+    // Without a recapture the move's own gain stands, whatever the other side could add.
+    const B recapturers = attackers_of<B>(after, to, side);
+    if (!recapturers) return gain0;
+    const B attackers = recapturers | attackers_of<B>(after, to, 1 - side);
 
     int rank[MAX_PIECE_TYPES];
     for (int i = 0; i < pt.piece_count; i++) rank[pt.value_order[i]] = i;
