@@ -240,20 +240,29 @@ template <class B> int colour_pairs(const board_t &board) {
 
 template <class B> int line_part(const eval_record_t<B> &r) {
     const uint32_t open = ~(r.pawn_files[WHITE] | r.pawn_files[BLACK]);
+    // True when line n is met for the second time (a third piece on it adds nothing).
+    const auto second = [](uint64_t &once, uint64_t &twice, int n) {
+        const uint64_t bit = uint64_t(1) << n;
+        const bool now = (once & bit) && !(twice & bit);
+        twice |= once & bit;
+        once |= bit;
+        return now;
+    };
     int part = 0;
     for (int x = WHITE; x <= BLACK; x++) {
         const int s = sign_of(x);
-        int on_file[MAX_FILES] = {}, on_diagonal[32] = {}, on_anti_diagonal[32] = {};
+        uint64_t file_once = 0, file_twice = 0, diagonal_once = 0, diagonal_twice = 0;
+        uint64_t anti_once = 0, anti_twice = 0;
         bb_for_each(r.file_sliders[x], [&](int q) {
             const int f = square_file(q);
             if (open >> f & 1) part += s * 15;
             if (!(r.pawn_files[x] >> f & 1)) part += s * 5;
-            if (++on_file[f] == 2) part += s * 5;
+            if (second(file_once, file_twice, f)) part += s * 5;
         });
         part += s * 15 * bb_count(r.rank_sliders[x] & eval_form<B>::next_to_last_rank(x));
         bb_for_each(r.diagonal_sliders[x], [&](int q) {
-            if (++on_diagonal[geometry.diagonal_number[q]] == 2) part += s * 2;
-            if (++on_anti_diagonal[geometry.anti_diagonal_number[q]] == 2) part += s * 2;
+            if (second(diagonal_once, diagonal_twice, geometry.diagonal_number[q])) part += s * 2;
+            if (second(anti_once, anti_twice, geometry.anti_diagonal_number[q])) part += s * 2;
         });
     }
     return part;
