@@ -17,6 +17,33 @@ namespace {
 constexpr int SIDE_TO_MOVE_BONUS = 5;
 constexpr int LAZY_MARGIN = 500;
 
+// The attack map of one piece of type t on q (attack_map for a single square, with the type known).
+template <class B> B single_attack_map(const piece_table_t &pt, int t, int q, int side, B occupied) {
+    const move_flags_t capture = pt.capture_flags[t];
+    B result = 0;
+    if (const int st = stepper_number(capture))
+        result |= attack_detail::stepper_reach(bb_square<B>(q), movement.stepper_steps[st], occupied);
+    if (slider_lines(capture)) result |= line_attacks(line_slide, slider_lines(capture), q, occupied);
+    if (hopper_lines(capture)) result |= line_attacks(line_hop, hopper_lines(capture), q, occupied);
+    if (capture & MF_LEAPER) result |= leaper_attacks(capture, q, occupied, side);
+    return result;
+}
+
+// The empty squares one piece of type t on q could move to quietly (quiet_map for a single square).
+template <class B> B single_quiet_map(const piece_table_t &pt, int t, int q, int side, B occupied) {
+    const move_flags_t move = pt.move_flags[t];
+    const B piece = bb_square<B>(q);
+    B result = 0;
+    if (const int st = stepper_number(move))
+        result |= attack_detail::stepper_reach(piece, movement.stepper_steps[st], occupied);
+    if (const int sp = stepper_number(pt.special_flags[t]))
+        if (piece & bb_load<B>(pt.special_zone[t]))
+            result |= attack_detail::stepper_reach(piece, movement.stepper_steps[sp], occupied);
+    if (slider_lines(move)) result |= line_attacks(line_slide, slider_lines(move), q, occupied);
+    if (move & MF_LEAPER) result |= leaper_attacks(move, q, occupied, side);
+    return result & ~occupied & board_mask<B>();
+}
+
 // Everything the two board forms score differently. The zones of royal pieces need no entry
 // here: a 64-bit set loses what is shifted past square 63, a 128-bit set keeps it.
 template <class B> struct eval_form;
@@ -25,9 +52,13 @@ template <> struct eval_form<uint64_t> {
     static constexpr uint64_t corners = 0x8100000000000081ull; // a1, h1, a8, h8
     static constexpr uint64_t rank_2 = 0x000000000000FF00ull, rank_7 = 0x00FF000000000000ull;
 
-    // Mobility counts the empty squares the piece could move to.
-    static int mobility(const board_t &board, uint64_t piece, int side, uint64_t) {
-        return bb_count(quiet_map(board, piece, side));
+    // Mobility counts the empty squares the piece could move to. A piece that moves as it captures,
+    // without hops and special steps, moves to the empty squares of its attack map.
+    static int mobility(const piece_table_t &pt, int type, int q, int side, uint64_t occupied, uint64_t attacks) {
+        const move_flags_t move = pt.move_flags[type];
+        if (move == pt.capture_flags[type] && !hopper_lines(move) && !stepper_number(pt.special_flags[type]))
+            return bb_count(attacks & ~occupied & board_mask<uint64_t>());
+        return bb_count(single_quiet_map(pt, type, q, side, occupied));
     }
     static int passed_bonus(int promotion_bonus, int curve) { return promotion_bonus * curve / 128; }
     static int castle_square_pieces(const board_t &, int) { return 0; }
@@ -38,7 +69,7 @@ template <> struct eval_form<uint64_t> {
 template <> struct eval_form<u128> {
     // Mobility counts the attacked squares, occupied or not; the passed bonus ignores what the
     // pawn promotes to.
-    static int mobility(const board_t &, u128, int, u128 attacks) { return bb_count(attacks); }
+    static int mobility(const piece_table_t &, int, int, int, u128, u128 attacks) { return bb_count(attacks); }
     static int passed_bonus(int, int curve) { return curve; }
     // Pieces still standing between king and rook hold up development.
     static int castle_square_pieces(const board_t &board, int side) {
@@ -54,24 +85,26 @@ template <> struct eval_form<u128> {
     }
 };
 
-// The working record of one call; index 0 is White, 1 Black.
+// The working record of one call; index 0 is White, 1 Black. Only the attack sets of the
+// variant's own types are cleared, the larger part of the record on the wide board.
 template <class B> struct eval_record_t {
-    B front_row[2];
-    B king_ring[2];
-    B king_field[2];
-    int types_present[2];
-    int mating_pieces[2];
-    int pawn_count[2];
-    uint32_t pawn_files[2];
+    B front_row[2] = {};
+    B king_ring[2] = {};
+    B king_field[2] = {};
+    int types_present[2] = {};
+    int mating_pieces[2] = {};
+    int pawn_count[2] = {};
+    uint32_t pawn_files[2] = {};
+    // Entries of types at or past the piece count are never read, and left unset.
     B attacks_by_type[2][MAX_PIECE_TYPES];
-    B piece_attacks[2];
-    B royal_attacks[2];
-    B rank_sliders[2];
-    B file_sliders[2];
-    B diagonal_sliders[2];
-    int total_attack_weight[2];
-    int zone_weight[2];
-    bool can_win[2];
+    B piece_attacks[2] = {};
+    B royal_attacks[2] = {};
+    B rank_sliders[2] = {};
+    B file_sliders[2] = {};
+    B diagonal_sliders[2] = {};
+    int total_attack_weight[2] = {};
+    int zone_weight[2] = {};
+    bool can_win[2] = {};
     eval_parts_t parts;
 };
 
@@ -155,6 +188,7 @@ void score_pawn(const game_t &game, const board_t &board, int type, int q, eval_
 // pawn terms.
 template <class B> void piece_pass(const game_t &game, const board_t &board, eval_record_t<B> &r) {
     const piece_table_t &pt = *board.pieces;
+    const B occupied = colour<B>(board, WHITE) | colour<B>(board, BLACK);
     for (int n = 0; n < pt.piece_count; n++) {
         const B of_type = bb_load<B>(board.piece_bb[n]);
         if (!of_type) continue;
@@ -172,9 +206,8 @@ template <class B> void piece_pass(const game_t &game, const board_t &board, eva
             if (lines & LINE_V) r.file_sliders[x] |= mine;
             if (lines & (LINE_D | LINE_A)) r.diagonal_sliders[x] |= mine;
             bb_for_each(mine, [&](int q) {
-                const B piece = bb_square<B>(q);
-                const B attacks = attack_map(board, piece, x);
-                const int reach = std::min(eval_form<B>::mobility(board, piece, x, attacks), 127);
+                const B attacks = single_attack_map(pt, n, q, x, occupied);
+                const int reach = std::min(eval_form<B>::mobility(pt, n, q, x, occupied, attacks), 127);
                 r.parts.mobility += sign_of(x) * game.mobility_table[n][reach];
                 r.attacks_by_type[x][n] |= attacks;
                 (royal ? r.royal_attacks : r.piece_attacks)[x] |= attacks;
@@ -207,20 +240,29 @@ template <class B> int colour_pairs(const board_t &board) {
 
 template <class B> int line_part(const eval_record_t<B> &r) {
     const uint32_t open = ~(r.pawn_files[WHITE] | r.pawn_files[BLACK]);
+    // True when line n is met for the second time (a third piece on it adds nothing).
+    const auto second = [](uint64_t &once, uint64_t &twice, int n) {
+        const uint64_t bit = uint64_t(1) << n;
+        const bool now = (once & bit) && !(twice & bit);
+        twice |= once & bit;
+        once |= bit;
+        return now;
+    };
     int part = 0;
     for (int x = WHITE; x <= BLACK; x++) {
         const int s = sign_of(x);
-        int on_file[MAX_FILES] = {}, on_diagonal[32] = {}, on_anti_diagonal[32] = {};
+        uint64_t file_once = 0, file_twice = 0, diagonal_once = 0, diagonal_twice = 0;
+        uint64_t anti_once = 0, anti_twice = 0;
         bb_for_each(r.file_sliders[x], [&](int q) {
             const int f = square_file(q);
             if (open >> f & 1) part += s * 15;
             if (!(r.pawn_files[x] >> f & 1)) part += s * 5;
-            if (++on_file[f] == 2) part += s * 5;
+            if (second(file_once, file_twice, f)) part += s * 5;
         });
         part += s * 15 * bb_count(r.rank_sliders[x] & eval_form<B>::next_to_last_rank(x));
         bb_for_each(r.diagonal_sliders[x], [&](int q) {
-            if (++on_diagonal[geometry.diagonal_number[q]] == 2) part += s * 2;
-            if (++on_anti_diagonal[geometry.anti_diagonal_number[q]] == 2) part += s * 2;
+            if (second(diagonal_once, diagonal_twice, geometry.diagonal_number[q])) part += s * 2;
+            if (second(anti_once, anti_twice, geometry.anti_diagonal_number[q])) part += s * 2;
         });
     }
     return part;
@@ -351,7 +393,9 @@ template <class B> int evaluate_position(game_t *game, int side, int alpha, int 
             return s + SIDE_TO_MOVE_BONUS;
     }
 
-    eval_record_t<B> r{};
+    eval_record_t<B> r;
+    for (int x = WHITE; x <= BLACK; x++)
+        for (int n = 0; n < board.pieces->piece_count; n++) r.attacks_by_type[x][n] = 0;
     r.parts.material = m;
     mark_king_zones(board, r);
     r.parts.development = development<B>(board, root_board_of(*game));

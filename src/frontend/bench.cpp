@@ -48,6 +48,7 @@ int run_bench(int depth) {
     init_hash_keys();
     uint64_t total = 0;
     const int64_t start = clock_now_us();
+    std::printf("%-14s %12s %9s %10s  %s\n", "variant", "nodes", "ms", "nodes/s", "position");
     for (const bench_position_t &p : bench_positions) {
         game_t *game = p.build();
         if (!game) {
@@ -61,8 +62,12 @@ int run_bench(int depth) {
         game->error_out = nullptr;
         game->analysing = true; // search only, do not play
         random_seed(4357);      // the opening's random ordering term is the same in every run
+        const int64_t position_start = clock_now_us();
         think(game, depth);
-        std::printf("%-14s %12" PRIu64 " nodes  %s\n", p.variant, search_stats.moves_searched,
+        const int64_t us = clock_now_us() - position_start;
+        const uint64_t nodes = search_stats.moves_searched;
+        std::printf("%-14s %12" PRIu64 " %9.1f %10.0f  %s\n", p.variant, nodes, static_cast<double>(us) / 1000,
+                    us > 0 ? static_cast<double>(nodes) * 1e6 / static_cast<double>(us) : 0.0,
                     p.fen ? p.fen : "(start)");
         total += search_stats.moves_searched;
         free_game(game);

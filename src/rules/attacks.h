@@ -2,6 +2,8 @@
 // check when every one of them is attacked. Templates over the bitboard type, inlined by the search.
 #pragma once
 
+#include <bit>
+
 #include "board/game.h"
 #include "pieces/move_tables.h"
 #include "pieces/movement.h"
@@ -13,7 +15,10 @@ namespace attack_detail {
 template <class B> inline B stepper_reach(B from, uint32_t step_word, B stop) {
     B result = 0;
     const B board = board_mask<B>();
-    for (int d = 0; d < 8; d++) {
+    // Only the directions with steps: most steppers (pawns, kings) use few of the eight.
+    for (uint32_t w = step_word & 0xFFFFFF; w;) {
+        const int d = std::countr_zero(w) / 3;
+        w &= ~(7u << (3 * d));
         B x = from;
         for (int k = step_count(step_word, d); k > 0 && x; k--) {
             x = bb_step(x, d) & board;

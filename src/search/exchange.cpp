@@ -19,18 +19,44 @@ int white_gain(const piece_table_t &pt, move_t move) {
     return sum;
 }
 
-// Pieces of both sides whose capture movement reaches the square.
-template <class B> B attackers_of(const board_t &board, int square) {
-    const piece_table_t &pt = *board.pieces;
-    const B occupied = bb_load<B>(board.colour_bb[WHITE]) | bb_load<B>(board.colour_bb[BLACK]);
+// What the exchange reads of the position after the move: the colour sets with the move's fields
+// applied, and the type on a square, which only the move's drops change. Nothing else of the board
+// is copied or updated.
+template <class B> struct after_move_t {
+    const board_t &board;
+    move_t move;
+    B colour[2];
+    B dropped = 0; // the squares of the move's drops
+
+    after_move_t(const board_t &b, move_t m) : board(b), move(m) {
+        colour[WHITE] = bb_load<B>(b.colour_bb[WHITE]);
+        colour[BLACK] = bb_load<B>(b.colour_bb[BLACK]);
+        const int pickups = pickup_count(m), fields = pickups + drop_count(m);
+        for (int i = 0; i < fields; i++) colour[field_side(m, i)] ^= bb_square<B>(field_square(m, i));
+        for (int i = pickups; i < fields; i++) dropped |= bb_square<B>(field_square(m, i));
+    }
+
+    int type_on(int square) const {
+        int type = board.piece_on[square];
+        if (!bb_test(dropped, square)) return type;
+        const int pickups = pickup_count(move), fields = pickups + drop_count(move);
+        for (int i = pickups; i < fields; i++)
+            if (field_square(move, i) == square) type = field_type(move, i);
+        return type;
+    }
+};
+
+// Pieces of the side whose capture movement reaches the square.
+template <class B> B attackers_of(const after_move_t<B> &after, int square, int of_side) {
+    const piece_table_t &pt = *after.board.pieces;
+    const B occupied = after.colour[WHITE] | after.colour[BLACK];
     const B target = bb_square<B>(square);
-    B candidates = occupied & bb_load<B>(move_tables.super_mask[square]) & ~target;
+    B candidates = after.colour[of_side] & bb_load<B>(move_tables.super_mask[square]) & ~target;
     B found = 0;
     bb_for_each(candidates, [&](int q) {
-        const int t = board.piece_on[q];
-        const int side = (bb_load<B>(board.colour_bb[BLACK]) >> q) & 1;
+        const int t = after.type_on(q);
         const move_flags_t capture = pt.capture_flags[t];
-        B reach = attack_detail::capture_targets(capture, side, q, occupied);
+        B reach = attack_detail::capture_targets(capture, of_side, q, occupied);
         if (const int st = stepper_number(capture))
             reach |= attack_detail::stepper_reach(bb_square<B>(q), movement.stepper_steps[st], occupied);
         if (reach & target) found |= bb_square<B>(q);
@@ -38,6 +64,9 @@ template <class B> B attackers_of(const board_t &board, int square) {
     return found;
 }
 
+// The exchange on the destination: each side recaptures with its least valuable attacker (first
+// in value order, then the lowest square), and the attackers are those of the position after the
+// move. Each side's attackers are sorted once into that order, so the recaptures walk two lists.
 template <class B> int exchange(const game_t &game, move_t move) {
     const board_t &board = game.board;
     const piece_table_t &pt = *board.pieces;
@@ -45,37 +74,37 @@ template <class B> int exchange(const game_t &game, move_t move) {
     const int gain0 = stm == WHITE ? white_gain(pt, move) : -white_gain(pt, move);
     if (pt.piece_value[move_piece(move)] < gain0) return gain0;
 
-    board_t copy = board;
-    apply_move<B>(copy, move);
+    const after_move_t<B> after(board, move);
     const int to = move_to(move);
     int side = (move & MOVE_KEEP_SIDE) ? stm : 1 - stm;
-    B attackers = attackers_of<B>(copy, to);
-    if (!attackers) return gain0;
+    // Without a recapture the move's own gain stands, whatever the other side could add.
+    const B recapturers = attackers_of<B>(after, to, side);
+    if (!recapturers) return gain0;
+    const B attackers = recapturers | attackers_of<B>(after, to, 1 - side);
+
+    int rank[MAX_PIECE_TYPES];
+    for (int i = 0; i < pt.piece_count; i++) rank[pt.value_order[i]] = i;
+    // Per side, ascending keys rank << 11 | type << 7 | square: the order in which it recaptures.
+    int keys[2][MAX_SQUARES], count[2] = {0, 0};
+    for (int x = WHITE; x <= BLACK; x++) {
+        bb_for_each(attackers & after.colour[x], [&](int q) {
+            const int t = after.type_on(q);
+            const int key = (rank[t] << 11) | (t << 7) | q;
+            int j = count[x]++;
+            for (; j > 0 && keys[x][j - 1] > key; j--) keys[x][j] = keys[x][j - 1];
+            keys[x][j] = key;
+        });
+    }
 
     int gain[MAX_SQUARES + 2];
     gain[0] = gain0;
-    gain[1] = pt.piece_value[copy.piece_on[to]] - gain[0];
-    int d = 1;
-    for (;;) {
-        const B own = attackers & bb_load<B>(copy.colour_bb[side]);
-        if (!own || d > MAX_SQUARES) break;
-        int from = -1;
-        for (int i = 0; i < pt.piece_count && from < 0; i++) {
-            const B of_type = own & bb_load<B>(copy.piece_bb[pt.value_order[i]]);
-            if (of_type) from = bb_lowest(of_type);
-        }
-        if (from < 0) break;
-        const int mover = copy.piece_on[from], victim = copy.piece_on[to];
-        const move_t capture = move_builder_t{}
-                                   .pickup(mover, side, from)
-                                   .pickup(victim, 1 - side, to)
-                                   .drop(mover, side, to)
-                                   .done();
-        apply_move<B>(copy, capture);
-        attackers &= ~bb_square<B>(from);
+    gain[1] = pt.piece_value[after.type_on(to)] - gain[0];
+    int d = 1, next[2] = {0, 0};
+    while (next[side] < count[side] && d <= MAX_SQUARES) {
+        const int mover = keys[side][next[side]++] >> 7 & 15;
         side = 1 - side;
         d++;
-        gain[d] = pt.piece_value[copy.piece_on[to]] - gain[d - 1];
+        gain[d] = pt.piece_value[mover] - gain[d - 1];
     }
     for (int i = d - 1; i >= 1; i--) gain[i - 1] = -std::max(-gain[i - 1], gain[i]);
     return gain[0];

@@ -1,5 +1,5 @@
 // Static exchange evaluation: the material outcome of a move when both sides keep capturing on its
-// destination with their least valuable pieces, played out with real captures on a copy.
+// destination with their least valuable pieces. The position is read, never copied or changed.
 #pragma once
 
 #include "board/game.h"

@@ -1,5 +1,9 @@
 #include "search/ordering.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+
 #include "search/exchange.h"
 
 namespace {
@@ -44,14 +48,13 @@ int order_score(const game_t &game, const search_memory_t &memory, const order_c
 }
 
 void sort_by_score(const int *scores, int count, int *order) {
-    for (int i = 0; i < count; i++) {
-        int j = i;
-        // In front of the first sorted move whose score is lower than or equal to this one.
-        int at = 0;
-        while (at < j && scores[order[at]] > scores[i]) at++;
-        for (; j > at; j--) order[j] = order[j - 1];
-        order[at] = i;
-    }
+    // One key per move, score above index: descending keys give the highest score first and, among
+    // equal scores, the later generated move first.
+    int64_t keys[MOVE_LIST_CAPACITY];
+    for (int i = 0; i < count; i++) keys[i] = static_cast<int64_t>(scores[i]) * MOVE_LIST_CAPACITY + i;
+    std::sort(keys, keys + count, std::greater<>());
+    static_assert((MOVE_LIST_CAPACITY & (MOVE_LIST_CAPACITY - 1)) == 0);
+    for (int i = 0; i < count; i++) order[i] = static_cast<int>(keys[i] & (MOVE_LIST_CAPACITY - 1));
 }
 
 void update_history(search_memory_t &memory, move_t move, bool raised_alpha) {

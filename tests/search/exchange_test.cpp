@@ -30,6 +30,8 @@ TEST(StaticExchange, Cases) {
         // The attackers are found once, after the first capture: the rook behind the defender stays hidden.
         {"rook takes a rook defended by a battery", variant_normal, "3rk3/3r4/8/3r4/8/8/3R4/3RK3 w - - 0 1",
          "d2", "d5", ROOK},
+        {"the cheaper of two defenders recaptures first", variant_normal,
+         "3qk3/8/1n6/3p4/8/2N5/8/3RK3 w - - 0 1", "d1", "d5", PAWN - ROOK},
         {"promotion capture counts the new queen", variant_normal, "3rk3/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7",
          "d8", ROOK + QUEEN - PAWN, "Q"},
         {"black to move: pawn takes a knight", variant_normal, "4k3/8/8/4p3/3N4/8/8/4K3 b - - 0 1", "e5",

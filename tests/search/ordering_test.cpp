@@ -69,12 +69,12 @@ TEST_F(ordering_fixture, ZeroExchangeCaptureScoresZero) {
     EXPECT_EQ(order_score(*g, *g->search, order_context_t{0, 0, 4}, even_trade), 0);
 }
 
-TEST(Ordering, InsertionSortPutsEqualScoresInReverseGenerationOrder) {
-    const int scores[] = {5, 7, 5, -1, 7, 5};
-    int order[6];
-    sort_by_score(scores, 6, order);
-    const int expected[] = {4, 1, 5, 2, 0, 3};
-    for (int i = 0; i < 6; i++) EXPECT_EQ(order[i], expected[i]) << i;
+TEST(Ordering, SortPutsEqualScoresInReverseGenerationOrder) {
+    const int scores[] = {5, 7, 5, -1, 7, 5, -950, 16000, -950};
+    int order[9];
+    sort_by_score(scores, 9, order);
+    const int expected[] = {7, 4, 1, 5, 2, 0, 3, 8, 6};
+    for (int i = 0; i < 9; i++) EXPECT_EQ(order[i], expected[i]) << i;
 }
 
 TEST_F(ordering_fixture, KillerUpdates) {
