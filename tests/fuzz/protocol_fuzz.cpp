@@ -5,8 +5,8 @@
 //
 // Two things are changed before the engine sees the input, so that a run stays short and in the
 // process: "quit" lines are dropped, and the numbers of the commands that set the clock ("st",
-// "level", "time") and the table size ("memory") become zeros. Every search starts under a 1 ms limit and a
-// small node budget.
+// "level", "time") and the table size ("memory") become zeros, and "perft" counts one ply. Every
+// search starts under a 1 ms limit and a small node budget.
 // "@DATA@" is replaced by the test data folder, so that seeds can name the sample variant files.
 #include <csignal>
 #include <cstring>
@@ -45,6 +45,17 @@ std::string prepare_script(const uint8_t *data, size_t size) {
             text.find("time") != std::string::npos || text.find("memory") != std::string::npos)
             for (char &c : line)
                 if (c >= '1' && c <= '9') c = '0';
+        // A deep count can run for minutes; one ply walks the same code.
+        if (text.rfind("perft", 0) == 0) {
+            std::string one;
+            bool digit_seen = false;
+            for (char c : line)
+                if (c < '0' || c > '9')
+                    one += c;
+                else if (!digit_seen)
+                    one += '1', digit_seen = true;
+            line = one;
+        }
         for (size_t p; (p = line.find("@DATA@")) != std::string::npos;) line.replace(p, 6, QUARN_TEST_DATA);
         script += line;
         script += '\n';
