@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -385,11 +386,29 @@ std::string describe_pieces(const game_t &game, unsigned types) {
     const piece_table_t &pt = game.pieces;
     std::string lines, missing;
     unsigned done = 0;
+    // The announced piece table names White's letters in its first half and Black's in its
+    // second. A letter missing from its colour's half would still reach xboard's piece of that
+    // name: in maharaja a line for both colours' king would take the place of White's maharaja,
+    // which stands in the king's place of the table.
+    std::string_view table = game.xboard_pieces;
+    if (const size_t open = table.find('('), close = table.find(')');
+        open != std::string_view::npos && close != std::string_view::npos && close > open)
+        table = table.substr(open + 1, close - open - 1);
+    else
+        table = {};
+    auto announced = [&](char letter, int side) {
+        if (table.empty()) return true;
+        const size_t half = table.size() / 2;
+        const std::string_view part = side == WHITE ? table.substr(0, half) : table.substr(half);
+        return part.find(letter) != std::string_view::npos;
+    };
     auto letters = [&](int t) {
         const std::string &symbol = pt.piece_symbol[t];
         const size_t comma = symbol.find(',');
-        const char white = comma == 0 || symbol.empty() ? 0 : symbol[0];
-        const char black = comma == std::string::npos || comma + 1 >= symbol.size() ? 0 : symbol[comma + 1];
+        char white = comma == 0 || symbol.empty() ? 0 : symbol[0];
+        char black = comma == std::string::npos || comma + 1 >= symbol.size() ? 0 : symbol[comma + 1];
+        if (white && !announced(white, WHITE)) white = 0;
+        if (black && !announced(black, BLACK)) black = 0;
         return std::make_pair(white, black);
     };
     auto line = [&](char letter, bool both, const std::string &betza) {

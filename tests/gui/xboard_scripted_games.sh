@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Fixed games replayed through xboard with its legality testing on, both sides scripted, in
 # variants xboard learns from Quarn's "setup" and "piece" lines. Each game walks a piece into a
-# corner of the rules (an amazon reaching the last rank and moving on); the test fails unless
-# xboard accepts every move, promotes nothing of its own accord, and the game ends by the
-# scripted resignation.
+# corner of the rules (an amazon reaching the last rank and moving on, a royal maharaja sliding);
+# the test fails unless xboard accepts every move, promotes nothing of its own accord, and the
+# game ends by the scripted resignation.
 #
 # Usage: xboard_scripted_games.sh QUARN OUTDIR
 set -uo pipefail
@@ -49,4 +49,8 @@ replay amazon 'variant amazon' 'e2e4 d1h5 h5h7 h7h8 h8h4 a2a3' 'a7a6 a6a5 b7b6 b
 replay indiangrand 'option Variant fairy selects=Indian Grand (10x10)\nvariant 10x10+0_fairy' \
     'e0d2 d2a5 a5a8 a8a9 a9a4 j1j2' 'j8j7 j7j6 i8i7 i7i6 h8h7 h7h6' \
     -variant fairy -boardWidth 10 -boardHeight 10
+# A game of the engine's own in maharaja up to the maharaja's slide d3h3, which xboard forfeited
+# while a piece line for both colours' king stood in for White's maharaja.
+replay maharaja 'variant maharaja' 'e1e4 e4d3 d3e3 e3e2 e2d3 d3d2 d2d3 d3d2 d2d3 d3h3' \
+    'd7d5 f7f6 d8d6 d6e5 e8f7 b8a6 f7e6 g7g6 f8h6 e6d6' -variant maharaja
 exit $status
