@@ -79,9 +79,12 @@ size_t wide_line_table_bytes() {
 void reset_super_mask() {
     const bb_slot_t all = geometry.wide ? geometry.board_mask : bb_slot_t(~uint64_t(0));
     std::fill(std::begin(move_tables.super_mask), std::end(move_tables.super_mask), all);
+    std::fill(std::begin(move_tables.leg_mask), std::end(move_tables.leg_mask), all);
 }
 
 void build_super_mask() {
+    const bb_slot_t all = geometry.wide ? geometry.board_mask : bb_slot_t(~uint64_t(0));
+    std::fill(std::begin(move_tables.leg_mask), std::end(move_tables.leg_mask), all);
     if (geometry.wide)
         fill_super_mask<u128>();
     else
@@ -107,14 +110,36 @@ template <class B> void add_leap_reach(const piece_table_t &pieces) {
         }
 }
 
+// A two-stage leap from a reaches s only through empty first-stage squares of a, so all of them
+// (either colour's) join the legs of s.
+template <class B> void fill_leg_mask(const piece_table_t &pieces) {
+    std::fill(std::begin(move_tables.leg_mask), std::end(move_tables.leg_mask), 0);
+    const int squares = geometry.board_files * geometry.board_ranks;
+    for (int t = 0; t < pieces.piece_count; t++)
+        for (move_flags_t flags : {pieces.move_flags[t], pieces.capture_flags[t], pieces.special_flags[t]}) {
+            if (!(flags & MF_TWO_STAGE) || !(flags & MF_LEAPER) || flags == MOVE_FLAGS_FAILED) continue;
+            for (int a = 0; a < squares; a++)
+                for (int side = WHITE; side <= BLACK; side++) {
+                    const auto &first = (flags & MF_ASYMMETRIC) && side == BLACK ? movement.leaper_table_black
+                                                                                 : movement.leaper_table;
+                    const B legs = bb_load<B>(first[first_leaper(flags)][a]) & board_mask<B>();
+                    const B reach = leaper_attacks<B>(flags, a, B(0), side) & board_mask<B>();
+                    bb_for_each(reach, [&](int s) { move_tables.leg_mask[s] |= bb_slot(legs); });
+                }
+        }
+}
+
 } // namespace
 
 void build_super_mask(const piece_table_t &pieces) {
     build_super_mask();
-    if (geometry.wide)
+    if (geometry.wide) {
         add_leap_reach<u128>(pieces);
-    else
+        fill_leg_mask<u128>(pieces);
+    } else {
         add_leap_reach<uint64_t>(pieces);
+        fill_leg_mask<uint64_t>(pieces);
+    }
 }
 
 // Case order as in the descriptor: a masked leap gets a narrower mask, a two-stage leap without

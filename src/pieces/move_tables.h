@@ -90,6 +90,9 @@ struct move_tables_t {
     // Every square a slider along all four lines on an empty board or any leaper of the variant
     // could reach from the square; every square until build_super_mask has run.
     bb_slot_t super_mask[MAX_SQUARES] = {};
+    // The first-stage squares of every two-stage leap that reaches the square: emptying one of
+    // them may open a leap onto it. Every square until build_super_mask(pieces) has run.
+    bb_slot_t leg_mask[MAX_SQUARES] = {};
 };
 
 extern move_tables_t move_tables;
@@ -100,10 +103,12 @@ void build_wide_line_tables(int files, int ranks);
 size_t wide_line_table_bytes();
 // Every entry of super_mask back to every square of the current board.
 void reset_super_mask();
-// Fills super_mask for the current variant; the last step of building a variant.
+// Fills super_mask for the current variant (leg_mask stays every square); the last step of
+// building a variant.
 void build_super_mask();
 // As above, and completed with the reach of the variant's pieces in both directions, so that
-// one-way and two-stage leapers are found as attackers. Variants are finalised with this one.
+// one-way and two-stage leapers are found as attackers, and with leg_mask. Variants are
+// finalised with this one.
 struct piece_table_t;
 void build_super_mask(const piece_table_t &pieces);
 // A copy of the descriptor's leap part whose destinations all lie in zone, made as a new leaper.

@@ -98,6 +98,74 @@ template <class B> inline bool in_check_test(const board_t &board, int side) {
 
 bool in_check_test(const board_t &board, int side);
 
+// Deciding a move's legality without making it, for a side that is not in check and has a single
+// royal piece. Lifting a piece can open only the lines through the royal square and the two-stage
+// leaps whose first stage it stood on; putting one down can give a hopper its screen on such a
+// line and blocks everything else; a captured piece attacks nothing. So a move that lifts one
+// non-royal piece (from a leg square: undecided) and puts one non-royal piece, capturing at most
+// on the destination, is legal unless an enemy piece on the royal piece's line through either
+// square attacks the royal piece once the move is done. Other moves stay undecided.
+template <class B> struct legality_probe_t {
+    bool usable = false; // not in check, exactly one royal piece
+    int royal = 0, enemy_side = 0;
+    B enemy = 0, occupied = 0, legs = 0;
+};
+
+template <class B> inline legality_probe_t<B> make_legality_probe(const board_t &board, int side, bool in_check) {
+    legality_probe_t<B> p;
+    const B royal = bb_load<B>(board.royal_bb) & bb_load<B>(board.colour_bb[side]);
+    if (in_check || !royal || (royal & (royal - 1))) return p;
+    p.usable = true;
+    p.royal = bb_first(royal);
+    p.enemy_side = 1 - side;
+    p.enemy = bb_load<B>(board.colour_bb[1 - side]);
+    p.occupied = p.enemy | bb_load<B>(board.colour_bb[side]);
+    p.legs = bb_load<B>(move_tables.leg_mask[p.royal]);
+    return p;
+}
+
+// The rank, file or diagonal through both squares (which differ), or nothing.
+template <class B> inline B line_through(int a, int b) {
+    if (square_rank(a) == square_rank(b)) return bb_load<B>(geometry.rank_mask[square_rank(a)]);
+    if (square_file(a) == square_file(b)) return bb_load<B>(geometry.file_mask[square_file(a)]);
+    if (geometry.diagonal_number[a] == geometry.diagonal_number[b])
+        return bb_load<B>(geometry.diagonal_mask[geometry.diagonal_number[a]]);
+    if (geometry.anti_diagonal_number[a] == geometry.anti_diagonal_number[b])
+        return bb_load<B>(geometry.anti_diagonal_mask[geometry.anti_diagonal_number[a]]);
+    return 0;
+}
+
+enum legality_t { LEGALITY_UNKNOWN, LEGAL, ILLEGAL };
+
+template <class B> inline legality_t probe_legality(const legality_probe_t<B> &p, const board_t &board, move_t move) {
+    if (!p.usable) return LEGALITY_UNKNOWN;
+    const int pickups = pickup_count(move);
+    if (drop_count(move) != 1 || pickups > 2) return LEGALITY_UNKNOWN;
+    const piece_table_t &pt = *board.pieces;
+    const int to = field_square(move, pickups);
+    if (pt.piece_flags[field_type(move, pickups)] & PF_ROYAL) return LEGALITY_UNKNOWN;
+    B lines = line_through<B>(p.royal, to), lifted = 0;
+    if (pickups >= 1) {
+        const int from = field_square(move, 0);
+        if (pt.piece_flags[field_type(move, 0)] & PF_ROYAL) return LEGALITY_UNKNOWN;
+        if (pickups == 2 && field_square(move, 1) != to) return LEGALITY_UNKNOWN;
+        lifted = bb_square<B>(from);
+        if (lifted & p.legs) return LEGALITY_UNKNOWN;
+        lines |= line_through<B>(p.royal, from);
+    }
+    const B to_bit = bb_square<B>(to);
+    const B enemy = p.enemy & ~to_bit;
+    const B candidates = enemy & lines & bb_load<B>(move_tables.super_mask[p.royal]);
+    if (!candidates) return LEGAL;
+    const B occupied = (p.occupied & ~lifted) | to_bit;
+    B attacked = attack_detail::capture_set(board, p.enemy_side, candidates, occupied);
+    if (board.rule_flags & RULE_TABOO) {
+        const B facing = candidates & bb_load<B>(board.royal_bb);
+        if (facing) attacked |= line_attacks(line_slide, LINE_V, bb_first(facing), occupied);
+    }
+    return bb_test(attacked, p.royal) ? ILLEGAL : LEGAL;
+}
+
 // Evaluation attack map of side's pieces in piece_mask: steppers through empty squares, sliders'
 // whole open lines up to the first piece, leaps, and hoppers' squares beyond their screen.
 template <class B> inline B attack_map(const board_t &board, B piece_mask, int side) {

@@ -255,4 +255,48 @@ TEST(Capacity, AFullListStopsAtItsEnd) {
     EXPECT_LE(guarded.list.count, MOVE_LIST_CAPACITY);
 }
 
+// The probe that decides legality without making the move must agree with making it and testing
+// for check, on the positions where a move changes an attack on the king in a roundabout way.
+TEST(LegalityProbe, AgreesWithMakingTheMove) {
+    const struct {
+        const char *variant, *position, *why;
+    } cases[] = {
+        {"xiangqi", "4k4/9/9/9/9/9/9/4c4/9/3AK4 w - - 0 1", "a step onto the cannon's file screens it"},
+        {"xiangqi", "4k4/9/9/9/9/9/4c4/9/4A4/3K5 w - - 0 1", "the advisor is the only screen"},
+        {"xiangqi", "4k4/9/9/9/9/9/9/3h5/3H5/4K4 w - - 0 1", "the horse stands on its rival's leg"},
+        {"xiangqi", "4k4/9/9/9/9/9/9/9/4R4/4K4 w - - 0 1", "the rook keeps the kings apart"},
+        {"xiangqi", "3k5/9/9/9/9/9/9/9/3R5/4K4 b - - 0 1", "the king may not step onto the open file"},
+        {"normal", "4k3/8/8/1b6/8/3N4/4K3/8 w - - 0 1", "the knight is pinned"},
+        {"normal", "4k3/8/8/KPp4r/8/8/8/8 w - c6 0 1", "en passant empties two squares of the rank"},
+        {"normal", "4k3/4r3/8/8/8/8/4R3/4K3 w - - 0 1", "the rook may move along the pin"},
+        {"capablanca", "4k5/10/10/10/10/4c5/4N5/4K5 w - - 0 1", "the chancellor's line and leap"},
+        {"spartan", "", "two royal pieces"},
+        {"courier", "2eb2bw1e1r/2rpmp2ppp1/1ppkp1fN4/p5pn3p/PnP3P2P1P/3PP1FKP1P1/R1B2P1P3R/1NE2MW1BE2 w - - 0 1",
+         "a midgame"},
+    };
+    for (const auto &c : cases) {
+        game_ptr game = build_test_variant(c.variant);
+        ASSERT_TRUE(set_position(*game, c.position)) << c.position;
+        board_t &board = game->board;
+        const int side = board.side_to_move;
+        board.in_check = in_check_test(board, side);
+        move_list_t list;
+        generate_moves(list, board, side);
+        char text[MOVE_TEXT_SIZE];
+        for (int i = 0; i < list.count; i++) {
+            const move_t move = list.moves[i];
+            const legality_t known = board.wide
+                                         ? probe_legality(make_legality_probe<u128>(board, side, board.in_check), board, move)
+                                         : probe_legality(make_legality_probe<uint64_t>(board, side, board.in_check),
+                                                          board, move);
+            make_move(*game, move);
+            const bool legal = !in_check_test(board, side);
+            unmake_move(*game);
+            if (known != LEGALITY_UNKNOWN) {
+                EXPECT_EQ(known == LEGAL, legal) << c.why << ": " << move_to_text(move, text);
+            }
+        }
+    }
+}
+
 } // namespace
