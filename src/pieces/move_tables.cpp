@@ -110,22 +110,28 @@ template <class B> void add_leap_reach(const piece_table_t &pieces) {
         }
 }
 
-// A two-stage leap from a reaches s only through empty first-stage squares of a, so all of them
-// (either colour's) join the legs of s.
+// A two-stage leap from a reaches s through a first-stage square t only while t is empty: t is a
+// leg of s when its second stage reaches s (within the mask, if any). Either colour's first stage.
 template <class B> void fill_leg_mask(const piece_table_t &pieces) {
     std::fill(std::begin(move_tables.leg_mask), std::end(move_tables.leg_mask), 0);
     const int squares = geometry.board_files * geometry.board_ranks;
     for (int t = 0; t < pieces.piece_count; t++)
         for (move_flags_t flags : {pieces.move_flags[t], pieces.capture_flags[t], pieces.special_flags[t]}) {
             if (!(flags & MF_TWO_STAGE) || !(flags & MF_LEAPER) || flags == MOVE_FLAGS_FAILED) continue;
-            for (int a = 0; a < squares; a++)
+            const bb_slot_t *second = movement.leaper_table[second_leaper(flags)];
+            for (int a = 0; a < squares; a++) {
+                const B mask = flags & MF_MASKED ? bb_load<B>(movement.leaper_table[mask_leaper(flags)][a])
+                                                 : board_mask<B>();
                 for (int side = WHITE; side <= BLACK; side++) {
                     const auto &first = (flags & MF_ASYMMETRIC) && side == BLACK ? movement.leaper_table_black
                                                                                  : movement.leaper_table;
                     const B legs = bb_load<B>(first[first_leaper(flags)][a]) & board_mask<B>();
-                    const B reach = leaper_attacks<B>(flags, a, B(0), side) & board_mask<B>();
-                    bb_for_each(reach, [&](int s) { move_tables.leg_mask[s] |= bb_slot(legs); });
+                    bb_for_each(legs, [&](int leg) {
+                        bb_for_each(bb_load<B>(second[leg]) & mask & board_mask<B>(),
+                                    [&](int s) { move_tables.leg_mask[s] |= bb_slot(bb_square<B>(leg)); });
+                    });
                 }
+            }
         }
 }
 
