@@ -41,6 +41,13 @@ constexpr int bb_lowest(u128 b) {
     return lo ? std::countr_zero(lo) : 64 + std::countr_zero(static_cast<uint64_t>(b >> 64));
 }
 
+// Highest set square in index order; b must not be empty.
+constexpr int bb_highest(uint64_t b) { return 63 - std::countl_zero(b); }
+constexpr int bb_highest(u128 b) {
+    uint64_t hi = static_cast<uint64_t>(b >> 64);
+    return hi ? 127 - std::countl_zero(hi) : 63 - std::countl_zero(static_cast<uint64_t>(b));
+}
+
 // First square in scan order. The wide form scans squares 64..127 before 0..63; this order is
 // observable (it fixes the order of generated moves), so every square loop goes through here.
 constexpr int bb_first(uint64_t b) { return std::countr_zero(b); }
