@@ -113,6 +113,7 @@ template <class B> struct legality_probe_t {
     bool usable = false; // not in check, exactly one royal piece
     int royal = 0, enemy_side = 0;
     B enemy = 0, occupied = 0, legs = 0;
+    B watched = 0; // the lines through the royal square and the legs
     // Enemy pieces within reach that capture along each line (LINE_H, LINE_V, LINE_D, LINE_A in
     // this order) by sliding or hopping, and those whose stepper goes further than one step.
     B sliders[4] = {}, hoppers[4] = {}, long_steppers = 0;
@@ -154,6 +155,8 @@ template <class B> inline legality_probe_t<B> make_legality_probe(const board_t 
     p.enemy = bb_load<B>(board.colour_bb[1 - side]);
     p.occupied = p.enemy | bb_load<B>(board.colour_bb[side]);
     p.legs = bb_load<B>(move_tables.leg_mask[p.royal]);
+    p.watched = p.legs;
+    for (int l = 0; l < 4; l++) p.watched |= attack_detail::line_squares<B>(l, p.royal);
     const piece_table_t &pt = *board.pieces;
     const B reach = bb_load<B>(move_tables.super_mask[p.royal]);
     attack_detail::for_each_type_group(board, p.enemy & reach, [&](int t, B same) {
@@ -177,19 +180,18 @@ template <class B> inline legality_t probe_legality(const legality_probe_t<B> &p
     const piece_table_t &pt = *board.pieces;
     const int to = field_square(move, pickups);
     if (pt.piece_flags[field_type(move, pickups)] & PF_ROYAL) return LEGALITY_UNKNOWN;
-    const int to_line = line_index(p.royal, to);
-    int from_line = -1;
+    const B to_bit = bb_square<B>(to);
     B lifted = 0;
     if (pickups >= 1) {
-        const int from = field_square(move, 0);
         if (pt.piece_flags[field_type(move, 0)] & PF_ROYAL) return LEGALITY_UNKNOWN;
         if (pickups == 2 && field_square(move, 1) != to) return LEGALITY_UNKNOWN;
-        lifted = bb_square<B>(from);
-        if (lifted & p.legs) return LEGALITY_UNKNOWN;
-        from_line = line_index(p.royal, from);
+        lifted = bb_square<B>(field_square(move, 0));
     }
+    if (!((lifted | to_bit) & p.watched)) return LEGAL;
+    if (lifted & p.legs) return LEGALITY_UNKNOWN;
+    const int to_line = line_index(p.royal, to);
+    const int from_line = lifted ? line_index(p.royal, field_square(move, 0)) : -1;
     if (from_line < 0 && to_line < 0) return LEGAL;
-    const B to_bit = bb_square<B>(to);
     const B enemy = p.enemy & ~to_bit;
     const B occupied = (p.occupied & ~lifted) | to_bit;
     // Along the line of the lifted piece sliders and hoppers may open; along the destination's
