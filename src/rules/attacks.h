@@ -113,7 +113,7 @@ template <class B> struct legality_probe_t {
     bool usable = false; // not in check, exactly one royal piece
     int royal = 0, enemy_side = 0;
     B enemy = 0, occupied = 0, legs = 0;
-    B watched = 0; // the lines through the royal square and the legs
+    B watched = 0;
     // Enemy pieces within reach that capture along each line (LINE_H, LINE_V, LINE_D, LINE_A in
     // this order) by sliding or hopping, and those whose stepper goes further than one step.
     B sliders[4] = {}, hoppers[4] = {}, long_steppers = 0;
@@ -155,8 +155,6 @@ template <class B> inline legality_probe_t<B> make_legality_probe(const board_t 
     p.enemy = bb_load<B>(board.colour_bb[1 - side]);
     p.occupied = p.enemy | bb_load<B>(board.colour_bb[side]);
     p.legs = bb_load<B>(move_tables.leg_mask[p.royal]);
-    p.watched = p.legs;
-    for (int l = 0; l < 4; l++) p.watched |= attack_detail::line_squares<B>(l, p.royal);
     const piece_table_t &pt = *board.pieces;
     const B reach = bb_load<B>(move_tables.super_mask[p.royal]);
     attack_detail::for_each_type_group(board, p.enemy & reach, [&](int t, B same) {
@@ -169,6 +167,24 @@ template <class B> inline legality_probe_t<B> make_legality_probe(const board_t 
             if (attack_detail::steps_far(movement.stepper_steps[st])) p.long_steppers |= same;
     });
     if (board.rule_flags & RULE_TABOO) p.sliders[1] |= p.enemy & reach & bb_load<B>(board.royal_bb);
+    // Watched: the legs, and along each line the squares from the royal piece to the farthest
+    // enemy piece there that could attack along it (the whole line for a long stepper).
+    p.watched = p.legs;
+    for (int l = 0; l < 4; l++) {
+        const B line = attack_detail::line_squares<B>(l, p.royal);
+        if (p.long_steppers & line) {
+            p.watched |= line;
+            continue;
+        }
+        const B attackers = (p.sliders[l] | p.hoppers[l]) & line;
+        if (!attackers) continue;
+        const B royal_bit = bb_square<B>(p.royal), below = royal_bit - 1, above = ~(below | royal_bit);
+        if (const B up = attackers & above) {
+            const int far = bb_highest(up);
+            p.watched |= line & above & (far == bb_width<B>::bits - 1 ? bb_all<B>() : (B(2) << far) - 1);
+        }
+        if (const B down = attackers & below) p.watched |= line & below & ~(bb_square<B>(bb_lowest(down)) - 1);
+    }
     return p;
 }
 
