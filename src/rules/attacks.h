@@ -99,7 +99,7 @@ template <class B> inline bool in_check_test(const board_t &board, int side) {
 bool in_check_test(const board_t &board, int side);
 
 // Deciding a move's legality without making it, for a side that is not in check and has a single
-// royal piece. Lifting a piece can open only the lines through the royal square, the reach of
+// royal piece (facing a single enemy one under the taboo rule). Lifting a piece can open only the lines through the royal square, the reach of
 // steppers of more than one step along them and the two-stage leaps whose first stage it stood
 // on; putting one down can give a hopper its screen on such a line and blocks everything else; a
 // captured piece attacks nothing. So a move that lifts one non-royal piece (from a leg square:
@@ -110,7 +110,7 @@ bool in_check_test(const board_t &board, int side);
 enum legality_t { LEGALITY_UNKNOWN, LEGAL, ILLEGAL };
 
 template <class B> struct legality_probe_t {
-    bool usable = false; // not in check, exactly one royal piece
+    bool usable = false; // not in check, exactly one royal piece (and one enemy one under taboo)
     int royal = 0, enemy_side = 0;
     B enemy = 0, occupied = 0, legs = 0;
     B watched = 0;
@@ -149,6 +149,9 @@ template <class B> inline legality_probe_t<B> make_legality_probe(const board_t 
     legality_probe_t<B> p;
     const B royal = bb_load<B>(board.royal_bb) & bb_load<B>(board.colour_bb[side]);
     if (in_check || !royal || (royal & (royal - 1))) return p;
+    // The check test looks for one facing royal piece only; the probe does not try to match it.
+    const B enemy_royal = bb_load<B>(board.royal_bb) & bb_load<B>(board.colour_bb[1 - side]);
+    if ((board.rule_flags & RULE_TABOO) && (enemy_royal & (enemy_royal - 1))) return p;
     p.usable = true;
     p.royal = bb_first(royal);
     p.enemy_side = 1 - side;
