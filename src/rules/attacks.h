@@ -106,7 +106,9 @@ bool in_check_test(const board_t &board, int side);
 // undecided) and puts one non-royal piece, capturing at most on the destination, is legal unless
 // an enemy slider, hopper, long stepper or (under the taboo rule) royal piece on the royal piece's
 // line through either square attacks it once the move is done. Sliders and hoppers are looked up
-// from the royal square, as the lines are the same both ways. Other moves stay undecided.
+// from the royal square, as the lines are the same both ways. A step of the royal piece itself is
+// judged by the check test's own lookups on the destination, with the move's occupancy. Other
+// moves stay undecided.
 enum legality_t { LEGALITY_UNKNOWN, LEGAL, ILLEGAL };
 
 template <class B> struct legality_probe_t {
@@ -198,14 +200,26 @@ template <class B> inline legality_t probe_legality(const legality_probe_t<B> &p
     if (drop_count(move) != 1 || pickups > 2) return LEGALITY_UNKNOWN;
     const piece_table_t &pt = *board.pieces;
     const int to = field_square(move, pickups);
-    if (pt.piece_flags[field_type(move, pickups)] & PF_ROYAL) return LEGALITY_UNKNOWN;
+    const bool royal_drop = pt.piece_flags[field_type(move, pickups)] & PF_ROYAL;
     const B to_bit = bb_square<B>(to);
     B lifted = 0;
     if (pickups >= 1) {
-        if (pt.piece_flags[field_type(move, 0)] & PF_ROYAL) return LEGALITY_UNKNOWN;
         if (pickups == 2 && field_square(move, 1) != to) return LEGALITY_UNKNOWN;
         lifted = bb_square<B>(field_square(move, 0));
+        if (pt.piece_flags[field_type(move, 0)] & PF_ROYAL) {
+            if (!royal_drop) return LEGALITY_UNKNOWN;
+            // The royal piece itself moves: the check test on its new square, move not made.
+            const B occupied = (p.occupied & ~lifted) | to_bit;
+            const B candidates = p.enemy & ~to_bit & bb_load<B>(move_tables.super_mask[to]);
+            B attacked = capture_set(board, p.enemy_side, candidates, occupied);
+            if (board.rule_flags & RULE_TABOO) {
+                const B facing = candidates & bb_load<B>(board.royal_bb);
+                if (facing) attacked |= line_attacks(line_slide, LINE_V, bb_first(facing), occupied);
+            }
+            return bb_test(attacked, to) ? ILLEGAL : LEGAL;
+        }
     }
+    if (royal_drop) return LEGALITY_UNKNOWN;
     if (!((lifted | to_bit) & p.watched)) return LEGAL;
     if (lifted & p.legs) return LEGALITY_UNKNOWN;
     const int to_line = line_index(p.royal, to);
