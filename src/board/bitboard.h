@@ -41,6 +41,13 @@ constexpr int bb_lowest(u128 b) {
     return lo ? std::countr_zero(lo) : 64 + std::countr_zero(static_cast<uint64_t>(b >> 64));
 }
 
+// Highest set square in index order; b must not be empty.
+constexpr int bb_highest(uint64_t b) { return 63 - std::countl_zero(b); }
+constexpr int bb_highest(u128 b) {
+    uint64_t hi = static_cast<uint64_t>(b >> 64);
+    return hi ? 127 - std::countl_zero(hi) : 63 - std::countl_zero(static_cast<uint64_t>(b));
+}
+
 // First square in scan order. The wide form scans squares 64..127 before 0..63; this order is
 // observable (it fixes the order of generated moves), so every square loop goes through here.
 constexpr int bb_first(uint64_t b) { return std::countr_zero(b); }
@@ -50,15 +57,28 @@ constexpr int bb_first(u128 b) {
 }
 
 // Removes and returns the first square of b in scan order; b must not be empty.
-template <class B> constexpr int bb_pop(B &b) {
-    int s = bb_first(b);
-    b &= ~bb_square<B>(s);
+constexpr int bb_pop(uint64_t &b) {
+    const int s = std::countr_zero(b);
+    b &= b - 1;
     return s;
 }
+constexpr int bb_pop(u128 &b) {
+    const uint64_t hi = static_cast<uint64_t>(b >> 64), lo = static_cast<uint64_t>(b);
+    if (hi) {
+        b = static_cast<u128>(hi & (hi - 1)) << 64 | lo;
+        return 64 + std::countr_zero(hi);
+    }
+    b = lo & (lo - 1);
+    return std::countr_zero(lo);
+}
 
-// Calls f(square) for every square of b in scan order.
-template <class B, class F> constexpr void bb_for_each(B b, F &&f) {
-    while (b) f(bb_pop(b));
+// Calls f(square) for every square of b in scan order (the wide form as its two halves).
+template <class F> constexpr void bb_for_each(uint64_t b, F &&f) {
+    for (; b; b &= b - 1) f(std::countr_zero(b));
+}
+template <class F> constexpr void bb_for_each(u128 b, F &&f) {
+    for (uint64_t hi = static_cast<uint64_t>(b >> 64); hi; hi &= hi - 1) f(64 + std::countr_zero(hi));
+    for (uint64_t lo = static_cast<uint64_t>(b); lo; lo &= lo - 1) f(std::countr_zero(lo));
 }
 
 // Shift towards higher indices for n > 0, lower for n < 0; bits pushed past either end are lost.

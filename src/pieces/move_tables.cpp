@@ -7,37 +7,6 @@ move_tables_t move_tables;
 
 namespace {
 
-void fill_line_patterns(std::vector<uint16_t> &table, int length) {
-    const size_t row = size_t(1) << length;
-    // A fresh vector, so that a smaller board gives back the memory of a larger one.
-    table = std::vector<uint16_t>(LINE_KINDS * length * row);
-    for (int p = 0; p < length; p++)
-        for (unsigned o = 0; o < row; o++) {
-            const auto patterns = line_patterns(length, p, o);
-            for (int k = 0; k < LINE_KINDS; k++) table[(k * length + p) * row + o] = patterns[k];
-        }
-}
-
-// Before stage i the bit of rank k sits at (k with its low i bits cleared) * F + (k's low i bits);
-// stage i moves the bits of ranks with bit i set down by 2^i * (F - 1). Positions stay distinct
-// throughout, and after the last stage rank k sits at bit k.
-void build_file_gather(wide_line_tables_t &t) {
-    t.gather_stages = 0;
-    for (int i = 0; (1 << i) < t.ranks; i++) {
-        u128 mask = 0;
-        for (int k = 0; k < t.ranks; k++) {
-            if (!(k >> i & 1)) continue;
-            const int low = k & ((1 << i) - 1);
-            mask |= u128(1) << ((k - low) * t.files + low);
-        }
-        t.gather_mask[i] = mask;
-        t.gather_shift[i] = (1 << i) * (t.files - 1);
-        t.gather_stages = i + 1;
-    }
-    t.file_a = 0;
-    for (int k = 0; k < t.ranks; k++) t.file_a |= u128(1) << (k * t.files);
-}
-
 template <class B> void fill_super_mask() {
     const int squares = geometry.wide ? geometry.square_count : 64;
     for (int s = 0; s < squares; s++) {
@@ -63,25 +32,34 @@ move_flags_t with_field(move_flags_t flags, int shift, int n) {
 
 void build_wide_line_tables(int files, int ranks) {
     wide_line_tables_t &t = move_tables.wide;
-    if (t.files == files && t.ranks == ranks && !t.rank_patterns.empty()) return;
+    if (t.files == files && t.ranks == ranks) return;
     t.files = files;
     t.ranks = ranks;
-    fill_line_patterns(t.rank_patterns, files);
-    fill_line_patterns(t.file_patterns, ranks);
-    build_file_gather(t);
+    const u128 on_board = geometry.board_mask;
+    for (int s = 0; s < MAX_SQUARES; s++) {
+        const u128 bit = u128(1) << s, lower = bit - 1, higher = ~(lower | bit);
+        const bool valid = s < files * ranks;
+        const u128 lines[4] = {geometry.rank_mask[square_rank(s)], geometry.file_mask[square_file(s)],
+                               geometry.diagonal_mask[geometry.diagonal_number[s]],
+                               geometry.anti_diagonal_mask[geometry.anti_diagonal_number[s]]};
+        for (int l = 0; l < 4; l++) {
+            t.below[l][s] = valid ? lines[l] & on_board & lower : 0;
+            t.above[l][s] = valid ? lines[l] & on_board & higher : 0;
+        }
+    }
 }
 
-size_t wide_line_table_bytes() {
-    const wide_line_tables_t &t = move_tables.wide;
-    return (t.rank_patterns.capacity() + t.file_patterns.capacity()) * sizeof(uint16_t);
-}
+size_t wide_line_table_bytes() { return sizeof move_tables.wide.below + sizeof move_tables.wide.above; }
 
 void reset_super_mask() {
     const bb_slot_t all = geometry.wide ? geometry.board_mask : bb_slot_t(~uint64_t(0));
     std::fill(std::begin(move_tables.super_mask), std::end(move_tables.super_mask), all);
+    std::fill(std::begin(move_tables.leg_mask), std::end(move_tables.leg_mask), all);
 }
 
 void build_super_mask() {
+    const bb_slot_t all = geometry.wide ? geometry.board_mask : bb_slot_t(~uint64_t(0));
+    std::fill(std::begin(move_tables.leg_mask), std::end(move_tables.leg_mask), all);
     if (geometry.wide)
         fill_super_mask<u128>();
     else
@@ -107,14 +85,42 @@ template <class B> void add_leap_reach(const piece_table_t &pieces) {
         }
 }
 
+// A two-stage leap from a reaches s through a first-stage square t only while t is empty: t is a
+// leg of s when its second stage reaches s (within the mask, if any). Either colour's first stage.
+template <class B> void fill_leg_mask(const piece_table_t &pieces) {
+    std::fill(std::begin(move_tables.leg_mask), std::end(move_tables.leg_mask), 0);
+    const int squares = geometry.board_files * geometry.board_ranks;
+    for (int t = 0; t < pieces.piece_count; t++)
+        for (move_flags_t flags : {pieces.move_flags[t], pieces.capture_flags[t], pieces.special_flags[t]}) {
+            if (!(flags & MF_TWO_STAGE) || !(flags & MF_LEAPER) || flags == MOVE_FLAGS_FAILED) continue;
+            const bb_slot_t *second = movement.leaper_table[second_leaper(flags)];
+            for (int a = 0; a < squares; a++) {
+                const B mask = flags & MF_MASKED ? bb_load<B>(movement.leaper_table[mask_leaper(flags)][a])
+                                                 : board_mask<B>();
+                for (int side = WHITE; side <= BLACK; side++) {
+                    const auto &first = (flags & MF_ASYMMETRIC) && side == BLACK ? movement.leaper_table_black
+                                                                                 : movement.leaper_table;
+                    const B legs = bb_load<B>(first[first_leaper(flags)][a]) & board_mask<B>();
+                    bb_for_each(legs, [&](int leg) {
+                        bb_for_each(bb_load<B>(second[leg]) & mask & board_mask<B>(),
+                                    [&](int s) { move_tables.leg_mask[s] |= bb_slot(bb_square<B>(leg)); });
+                    });
+                }
+            }
+        }
+}
+
 } // namespace
 
 void build_super_mask(const piece_table_t &pieces) {
     build_super_mask();
-    if (geometry.wide)
+    if (geometry.wide) {
         add_leap_reach<u128>(pieces);
-    else
+        fill_leg_mask<u128>(pieces);
+    } else {
         add_leap_reach<uint64_t>(pieces);
+        fill_leg_mask<uint64_t>(pieces);
+    }
 }
 
 // Case order as in the descriptor: a masked leap gets a narrower mask, a two-stage leap without

@@ -1,30 +1,22 @@
-// Table lookups for every movement kind: line tables for sliders and hoppers, leaper sets with
+// Table lookups for every movement kind: line lookups for sliders and hoppers, leaper sets with
 // their second stage and mask, and the super-piece mask of the variant.
 //
-// Line tables hold, for a piece at position p of a line and the line's occupancy o, a pattern of
-// line squares in each of four kinds. Patterns are stored as 16-bit row patterns (bit i = square i
-// of the line) and moved into place at lookup time, instead of as 16-byte bitboards per entry:
-// the same results at an eighth of the memory.
+// Line lookups give, for a piece on a square and an occupancy, a pattern of line squares in each
+// of four kinds (slides, the first piece reached, hops beyond a screen, the piece a hop reaches).
 //
 // - 8x8: one compile-time table [4 kinds][8 positions][256 occupancies] of bytes (8 KiB). Files
 //   and diagonals are mapped onto it by multiplication.
-// - Every other board: rank tables [4][F][2^F] and file tables [4][R][2^R] of uint16, rebuilt
-//   when the board size changes. Diagonals use the rank tables. A file's occupancy is gathered
-//   into an R-bit index (and a pattern spread back onto the file) in at most four mask-and-shift
-//   stages, moving the bit of rank k down by k * (F - 1).
-//
-// Memory of the wide line tables (measured with wide_line_table_bytes()):
-//   10x8:   96 KiB  (rank 80 KiB + file 16 KiB)
-//   12x8:  400 KiB  (rank 384 KiB + file 16 KiB)
-//   10x10: 160 KiB  (rank 80 KiB + file 80 KiB)
-//   16x8:  8.02 MiB (rank 8 MiB + file 16 KiB)
-// With 16-byte bitboard entries the same tables would take eight times as much (64 MiB at 16x8).
+// - Every other board: no occupancy tables. Along every line the square index grows in one
+//   direction, so the squares a slider reaches run from the highest piece below it to the lowest
+//   piece above it, which one bit scan, one subtraction and the line's masks below and above the
+//   square give; hops are the same lookup once the first pieces reached are taken away. The masks
+//   take 16 KiB for every board size. (Occupancy tables of 16-bit row patterns took 96 KiB at
+//   10x8, 400 KiB at 12x8, 160 KiB at 10x10 and 8.02 MiB at 16x8, and were slower on files.)
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "board/bitboard.h"
 #include "board/geometry.h"
@@ -72,17 +64,12 @@ constexpr narrow_line_table_t build_narrow_line_table() {
 
 inline constexpr narrow_line_table_t narrow_lines = build_narrow_line_table();
 
-// Line tables of the current wide board.
+// Line masks of the current wide board: the squares of each line (0 rank, 1 file, 2 diagonal,
+// 3 anti-diagonal) through a square with a lower and with a higher index than the square's.
 struct wide_line_tables_t {
     int files = 0, ranks = 0;
-    std::vector<uint16_t> rank_patterns; // [kind][file position][2^F occupancies]
-    std::vector<uint16_t> file_patterns; // [kind][rank position][2^R occupancies]
-    // Gathering file a's squares into bits 0..R-1: stage i moves the bits in gather_mask[i]
-    // down by gather_shift[i]. Spreading runs the stages backwards.
-    int gather_stages = 0;
-    u128 gather_mask[4] = {};
-    int gather_shift[4] = {};
-    u128 file_a = 0; // file a's squares on the board
+    u128 below[4][MAX_SQUARES] = {};
+    u128 above[4][MAX_SQUARES] = {};
 };
 
 struct move_tables_t {
@@ -90,20 +77,25 @@ struct move_tables_t {
     // Every square a slider along all four lines on an empty board or any leaper of the variant
     // could reach from the square; every square until build_super_mask has run.
     bb_slot_t super_mask[MAX_SQUARES] = {};
+    // The first-stage squares of every two-stage leap that reaches the square: emptying one of
+    // them may open a leap onto it. Every square until build_super_mask(pieces) has run.
+    bb_slot_t leg_mask[MAX_SQUARES] = {};
 };
 
 extern move_tables_t move_tables;
 
-// Rebuilds the wide line tables for a board of files x ranks (a no-op when they already fit).
+// Rebuilds the wide line masks for a board of files x ranks (a no-op when they already fit).
 void build_wide_line_tables(int files, int ranks);
-// Bytes held by the wide line tables.
+// Bytes held by the wide line masks.
 size_t wide_line_table_bytes();
 // Every entry of super_mask back to every square of the current board.
 void reset_super_mask();
-// Fills super_mask for the current variant; the last step of building a variant.
+// Fills super_mask for the current variant (leg_mask stays every square); the last step of
+// building a variant.
 void build_super_mask();
 // As above, and completed with the reach of the variant's pieces in both directions, so that
-// one-way and two-stage leapers are found as attackers. Variants are finalised with this one.
+// one-way and two-stage leapers are found as attackers, and with leg_mask. Variants are
+// finalised with this one.
 struct piece_table_t;
 void build_super_mask(const piece_table_t &pieces);
 // A copy of the descriptor's leap part whose destinations all lie in zone, made as a new leaper.
@@ -138,36 +130,19 @@ template <> struct line_lookup<uint64_t> {
 };
 
 template <> struct line_lookup<u128> {
-    static const uint16_t *rank_row(line_kind_t kind, int f) {
-        const wide_line_tables_t &t = move_tables.wide;
-        return t.rank_patterns.data() + (static_cast<size_t>(kind * t.files + f) << t.files);
+    // Squares from the highest piece below s to the lowest piece above it, both included, on line l.
+    static u128 reach(int l, int s, u128 occ) {
+        const u128 below = move_tables.wide.below[l][s], above = move_tables.wide.above[l][s];
+        const u128 lower = below & occ, upper = above & occ;
+        const u128 from_lower = ~u128(0) << bb_highest(lower | 1);
+        return (below | above) & (2 * (upper & (~upper + 1)) + from_lower);
     }
-    static u128 rank(line_kind_t kind, int s, u128 occ) {
-        const int f = square_file(s), r = square_rank(s);
-        return u128(rank_row(kind, f)[bb_row(occ, r)]) << (r * move_tables.wide.files);
-    }
-    static u128 file(line_kind_t kind, int s, u128 occ) {
-        const wide_line_tables_t &t = move_tables.wide;
-        const int f = square_file(s), r = square_rank(s);
-        u128 x = (occ >> f) & t.file_a;
-        for (int i = 0; i < t.gather_stages; i++) {
-            const u128 moving = x & t.gather_mask[i];
-            x = (x ^ moving) | moving >> t.gather_shift[i];
-        }
-        const size_t row = static_cast<size_t>(kind * t.ranks + r) << t.ranks;
-        u128 y = t.file_patterns[row + static_cast<unsigned>(x)];
-        for (int i = t.gather_stages - 1; i >= 0; i--) {
-            const u128 moving = y & (t.gather_mask[i] >> t.gather_shift[i]);
-            y = (y ^ moving) | moving << t.gather_shift[i];
-        }
-        return y << f;
-    }
-    // bb_fill_north brings each file's diagonal square to the last rank and spreads a first-rank
-    // pattern over every rank; the diagonal's mask keeps the wanted squares.
-    static u128 diagonal(line_kind_t kind, int s, u128 occ, u128 mask) {
-        const int top = (geometry.board_ranks - 1) * geometry.board_files;
-        const unsigned index = bb_row(bb_fill_north(occ & mask) >> top, 0);
-        return bb_fill_north(u128(rank_row(kind, square_file(s))[index])) & mask;
+    static u128 line(line_kind_t kind, int l, int s, u128 occ) {
+        const u128 slide = reach(l, s, occ);
+        if (kind == line_slide) return slide;
+        if (kind == line_slide_capture) return slide & occ;
+        const u128 hop = reach(l, s, occ & ~slide) & ~slide;
+        return kind == line_hop ? hop : hop & occ;
     }
 };
 
@@ -176,14 +151,19 @@ template <> struct line_lookup<u128> {
 template <class B> inline B line_attacks(line_kind_t kind, unsigned lines, int s, B occupancy) {
     using lookup = line_lookup<B>;
     B result = 0;
-    if (lines & LINE_H) result |= lookup::rank(kind, s, occupancy);
-    if (lines & LINE_V) result |= lookup::file(kind, s, occupancy);
-    if (lines & LINE_D)
-        result |= lookup::diagonal(kind, s, occupancy,
-                                   bb_load<B>(geometry.diagonal_mask[geometry.diagonal_number[s]]));
-    if (lines & LINE_A)
-        result |= lookup::diagonal(kind, s, occupancy,
-                                   bb_load<B>(geometry.anti_diagonal_mask[geometry.anti_diagonal_number[s]]));
+    if constexpr (bb_width<B>::wide) {
+        for (int l = 0; l < 4; l++)
+            if (lines >> l & 1) result |= lookup::line(kind, l, s, occupancy);
+    } else {
+        if (lines & LINE_H) result |= lookup::rank(kind, s, occupancy);
+        if (lines & LINE_V) result |= lookup::file(kind, s, occupancy);
+        if (lines & LINE_D)
+            result |= lookup::diagonal(kind, s, occupancy,
+                                       bb_load<B>(geometry.diagonal_mask[geometry.diagonal_number[s]]));
+        if (lines & LINE_A)
+            result |= lookup::diagonal(kind, s, occupancy,
+                                       bb_load<B>(geometry.anti_diagonal_mask[geometry.anti_diagonal_number[s]]));
+    }
     return result;
 }
 

@@ -103,6 +103,156 @@ template <class B> inline bool in_check_test(const board_t &board, int side) {
 
 bool in_check_test(const board_t &board, int side);
 
+// Deciding a move's legality without making it, for a side that is not in check and has a single
+// royal piece (facing a single enemy one under the taboo rule). Lifting a piece can open only the lines through the royal square, the reach of
+// steppers of more than one step along them and the two-stage leaps whose first stage it stood
+// on; putting one down can give a hopper its screen on such a line and blocks everything else; a
+// captured piece attacks nothing. So a move that lifts one non-royal piece (from a leg square:
+// undecided) and puts one non-royal piece, capturing at most on the destination, is legal unless
+// an enemy slider, hopper, long stepper or (under the taboo rule) royal piece on the royal piece's
+// line through either square attacks it once the move is done. Sliders and hoppers are looked up
+// from the royal square, as the lines are the same both ways. A step of the royal piece itself is
+// judged by the check test's own lookups on the destination, with the move's occupancy. Other
+// moves stay undecided.
+enum legality_t { LEGALITY_UNKNOWN, LEGAL, ILLEGAL };
+
+template <class B> struct legality_probe_t {
+    bool usable = false; // not in check, exactly one royal piece (and one enemy one under taboo)
+    int royal = 0, enemy_side = 0;
+    B enemy = 0, occupied = 0, legs = 0;
+    B watched = 0;
+    // Enemy pieces within reach that capture along each line (LINE_H, LINE_V, LINE_D, LINE_A in
+    // this order) by sliding or hopping, and those whose stepper goes further than one step.
+    B sliders[4] = {}, hoppers[4] = {}, long_steppers = 0;
+};
+
+namespace attack_detail {
+
+// The count of some direction of the step word is above 1.
+constexpr bool steps_far(uint32_t step_word) { return step_word & 0xDB6DB6u; }
+
+// Index (0 = rank, 1 = file, 2 = diagonal, 3 = anti-diagonal) of the line through both squares
+// (which differ), or -1.
+inline int line_index(int a, int b) {
+    if (square_rank(a) == square_rank(b)) return 0;
+    if (square_file(a) == square_file(b)) return 1;
+    if (geometry.diagonal_number[a] == geometry.diagonal_number[b]) return 2;
+    if (geometry.anti_diagonal_number[a] == geometry.anti_diagonal_number[b]) return 3;
+    return -1;
+}
+
+template <class B> inline B line_squares(int index, int s) {
+    switch (index) {
+    case 0: return bb_load<B>(geometry.rank_mask[square_rank(s)]);
+    case 1: return bb_load<B>(geometry.file_mask[square_file(s)]);
+    case 2: return bb_load<B>(geometry.diagonal_mask[geometry.diagonal_number[s]]);
+    default: return bb_load<B>(geometry.anti_diagonal_mask[geometry.anti_diagonal_number[s]]);
+    }
+}
+
+} // namespace attack_detail
+
+template <class B> inline legality_probe_t<B> make_legality_probe(const board_t &board, int side, bool in_check) {
+    legality_probe_t<B> p;
+    const B royal = bb_load<B>(board.royal_bb) & bb_load<B>(board.colour_bb[side]);
+    if (in_check || !royal || (royal & (royal - 1))) return p;
+    // The check test looks for one facing royal piece only; the probe does not try to match it.
+    const B enemy_royal = bb_load<B>(board.royal_bb) & bb_load<B>(board.colour_bb[1 - side]);
+    if ((board.rule_flags & RULE_TABOO) && (enemy_royal & (enemy_royal - 1))) return p;
+    p.usable = true;
+    p.royal = bb_first(royal);
+    p.enemy_side = 1 - side;
+    p.enemy = bb_load<B>(board.colour_bb[1 - side]);
+    p.occupied = p.enemy | bb_load<B>(board.colour_bb[side]);
+    p.legs = bb_load<B>(move_tables.leg_mask[p.royal]);
+    const piece_table_t &pt = *board.pieces;
+    const B reach = bb_load<B>(move_tables.super_mask[p.royal]);
+    attack_detail::for_each_type_group(board, p.enemy & reach, [&](int t, B same) {
+        const move_flags_t capture = pt.capture_flags[t];
+        for (int l = 0; l < 4; l++) {
+            if (slider_lines(capture) >> l & 1) p.sliders[l] |= same;
+            if (hopper_lines(capture) >> l & 1) p.hoppers[l] |= same;
+        }
+        if (const int st = stepper_number(capture))
+            if (attack_detail::steps_far(movement.stepper_steps[st])) p.long_steppers |= same;
+    });
+    if (board.rule_flags & RULE_TABOO) p.sliders[1] |= p.enemy & reach & bb_load<B>(board.royal_bb);
+    // Watched: the legs, and along each line the squares from the royal piece to the farthest
+    // enemy piece there that could attack along it (the whole line for a long stepper).
+    p.watched = p.legs;
+    for (int l = 0; l < 4; l++) {
+        const B line = attack_detail::line_squares<B>(l, p.royal);
+        if (p.long_steppers & line) {
+            p.watched |= line;
+            continue;
+        }
+        const B attackers = (p.sliders[l] | p.hoppers[l]) & line;
+        if (!attackers) continue;
+        const B royal_bit = bb_square<B>(p.royal), below = royal_bit - 1, above = ~(below | royal_bit);
+        if (const B up = attackers & above) {
+            const int far = bb_highest(up);
+            p.watched |= line & above & (far == bb_width<B>::bits - 1 ? bb_all<B>() : (B(2) << far) - 1);
+        }
+        if (const B down = attackers & below) p.watched |= line & below & ~(bb_square<B>(bb_lowest(down)) - 1);
+    }
+    return p;
+}
+
+template <class B> inline legality_t probe_legality(const legality_probe_t<B> &p, const board_t &board, move_t move) {
+    using namespace attack_detail;
+    if (!p.usable) return LEGALITY_UNKNOWN;
+    const int pickups = pickup_count(move);
+    if (drop_count(move) != 1 || pickups > 2) return LEGALITY_UNKNOWN;
+    const piece_table_t &pt = *board.pieces;
+    const int to = field_square(move, pickups);
+    const bool royal_drop = pt.piece_flags[field_type(move, pickups)] & PF_ROYAL;
+    const B to_bit = bb_square<B>(to);
+    B lifted = 0;
+    if (pickups >= 1) {
+        if (pickups == 2 && field_square(move, 1) != to) return LEGALITY_UNKNOWN;
+        lifted = bb_square<B>(field_square(move, 0));
+        if (pt.piece_flags[field_type(move, 0)] & PF_ROYAL) {
+            if (!royal_drop) return LEGALITY_UNKNOWN;
+            // The royal piece itself moves: the check test on its new square, move not made.
+            const B occupied = (p.occupied & ~lifted) | to_bit;
+            const B candidates = p.enemy & ~to_bit & bb_load<B>(move_tables.super_mask[to]);
+            B attacked = capture_set(board, p.enemy_side, candidates, occupied);
+            if (board.rule_flags & RULE_TABOO) {
+                const B facing = candidates & bb_load<B>(board.royal_bb);
+                if (facing) attacked |= line_attacks(line_slide, LINE_V, bb_first(facing), occupied);
+            }
+            return bb_test(attacked, to) ? ILLEGAL : LEGAL;
+        }
+    }
+    if (royal_drop) return LEGALITY_UNKNOWN;
+    if (!((lifted | to_bit) & p.watched)) return LEGAL;
+    if (lifted & p.legs) return LEGALITY_UNKNOWN;
+    const int to_line = line_index(p.royal, to);
+    const int from_line = lifted ? line_index(p.royal, field_square(move, 0)) : -1;
+    if (from_line < 0 && to_line < 0) return LEGAL;
+    const B enemy = p.enemy & ~to_bit;
+    const B occupied = (p.occupied & ~lifted) | to_bit;
+    // Along the line of the lifted piece sliders and hoppers may open; along the destination's
+    // line only a hopper can gain a screen.
+    if (from_line >= 0) {
+        const unsigned line = 1u << from_line;
+        if ((p.sliders[from_line] & enemy) &&
+            (line_attacks(line_slide_capture, line, p.royal, occupied) & p.sliders[from_line] & enemy))
+            return ILLEGAL;
+        if ((p.hoppers[from_line] & enemy) &&
+            (line_attacks(line_hop_capture, line, p.royal, occupied) & p.hoppers[from_line] & enemy))
+            return ILLEGAL;
+    }
+    if (to_line >= 0 && to_line != from_line && (p.hoppers[to_line] & enemy) &&
+        (line_attacks(line_hop_capture, 1u << to_line, p.royal, occupied) & p.hoppers[to_line] & enemy))
+        return ILLEGAL;
+    if (from_line >= 0 && (p.long_steppers & enemy)) {
+        const B steppers = p.long_steppers & enemy & line_squares<B>(from_line, p.royal);
+        if (steppers && bb_test(capture_set(board, p.enemy_side, steppers, occupied), p.royal)) return ILLEGAL;
+    }
+    return LEGAL;
+}
+
 // Evaluation attack map of side's pieces in piece_mask: steppers through empty squares, sliders'
 // whole open lines up to the first piece, leaps, and hoppers' squares beyond their screen.
 template <class B> inline B attack_map(const board_t &board, B piece_mask, int side) {

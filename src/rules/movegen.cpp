@@ -288,11 +288,17 @@ template <class B> void generate_legal_moves(game_t &game, move_list_t &list) {
     const int side = board.side_to_move;
     const bool in_check = board.in_check;
     generate_moves<B>(list, board, side);
+    // The flag may be stale here (make_move clears it), so the probe asks afresh.
+    const legality_probe_t<B> probe = make_legality_probe<B>(board, side, in_check_test<B>(board, side));
     int kept = 0;
     for (int i = 0; i < list.count; i++) {
-        make_move<B>(game, list.moves[i]);
-        const bool legal = !in_check_test<B>(board, side);
-        unmake_move<B>(game);
+        const legality_t known = probe_legality(probe, board, list.moves[i]);
+        bool legal = known == LEGAL;
+        if (known == LEGALITY_UNKNOWN) {
+            make_move<B>(game, list.moves[i]);
+            legal = !in_check_test<B>(board, side);
+            unmake_move<B>(game);
+        }
         if (legal) list.moves[kept++] = list.moves[i];
     }
     list.count = kept;

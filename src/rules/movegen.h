@@ -21,7 +21,8 @@ template <class B> void generate_captures(move_list_t &list, const board_t &boar
 void generate_legal_moves(game_t &game, move_list_t &list);
 
 // The moves of generate_moves for the side to move that do not leave it in check, in generation
-// order. Each is tried on the game and taken back; needs history_room(game) >= 1.
+// order. A move the legality probe cannot decide is tried on the game and taken back; needs
+// history_room(game) >= 1.
 template <class B> void generate_legal_moves(game_t &game, move_list_t &list);
 
 // Width dispatch for callers that are not themselves instantiated per width.

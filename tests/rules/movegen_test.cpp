@@ -3,6 +3,7 @@
 // captures on the narrow board and a list that would overflow.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "rules/movegen.h"
 #include "rules/perft.h"
 #include "rules/test_variants.h"
+#include "variants/variants_fixture.h"
 
 namespace {
 
@@ -253,6 +255,67 @@ TEST(Capacity, AFullListStopsAtItsEnd) {
     EXPECT_TRUE(is_drop(guarded.list.moves[MOVE_LIST_CAPACITY - 1]));
     generate_captures(guarded.list, g->board, WHITE);
     EXPECT_LE(guarded.list.count, MOVE_LIST_CAPACITY);
+}
+
+// Every pseudo-legal move the legality probe decides is decided as making it and testing for
+// check decides it.
+void expect_probe_agrees(game_t &game, const char *why) {
+    board_t &board = game.board;
+    const int side = board.side_to_move;
+    board.in_check = in_check_test(board, side);
+    move_list_t list;
+    generate_moves(list, board, side);
+    char text[MOVE_TEXT_SIZE];
+    for (int i = 0; i < list.count; i++) {
+        const move_t move = list.moves[i];
+        const legality_t known =
+            board.wide ? probe_legality(make_legality_probe<u128>(board, side, board.in_check), board, move)
+                       : probe_legality(make_legality_probe<uint64_t>(board, side, board.in_check), board, move);
+        make_move(game, move);
+        const bool legal = !in_check_test(board, side);
+        unmake_move(game);
+        if (known != LEGALITY_UNKNOWN) {
+            EXPECT_EQ(known == LEGAL, legal) << why << ": " << move_to_text(move, text);
+        }
+    }
+}
+
+// Positions where a move changes an attack on the king in a roundabout way.
+TEST(LegalityProbe, AgreesWithMakingTheMove) {
+    const struct {
+        const char *variant, *position, *why;
+    } cases[] = {
+        {"xiangqi", "4k4/9/9/9/9/9/9/4c4/9/3AK4 w - - 0 1", "a step onto the cannon's file screens it"},
+        {"xiangqi", "4k4/9/9/9/9/9/4c4/9/4A4/3K5 w - - 0 1", "the advisor is the only screen"},
+        {"xiangqi", "4k4/9/9/9/9/9/9/3h5/3H5/4K4 w - - 0 1", "the horse stands on its rival's leg"},
+        {"xiangqi", "4k4/9/9/9/9/9/9/9/4R4/4K4 w - - 0 1", "the rook keeps the kings apart"},
+        {"xiangqi", "3k5/9/9/9/9/9/9/9/3R5/4K4 b - - 0 1", "the king may not step onto the open file"},
+        {"normal", "4k3/8/8/1b6/8/3N4/4K3/8 w - - 0 1", "the knight is pinned"},
+        {"normal", "4k3/8/8/KPp4r/8/8/8/8 w - c6 0 1", "en passant empties two squares of the rank"},
+        {"normal", "4k3/4r3/8/8/8/8/4R3/4K3 w - - 0 1", "the rook may move along the pin"},
+        {"capablanca", "4k5/10/10/10/10/4c5/4N5/4K5 w - - 0 1", "the chancellor's line and leap"},
+        {"spartan", "", "two royal pieces"},
+        {"courier", "2eb2bw1e1r/2rpmp2ppp1/1ppkp1fN4/p5pn3p/PnP3P2P1P/3PP1FKP1P1/R1B2P1P3R/1NE2MW1BE2 w - - 0 1",
+         "a midgame"},
+    };
+    for (const auto &c : cases) {
+        game_ptr game = build_test_variant(c.variant);
+        ASSERT_TRUE(set_position(*game, c.position)) << c.position;
+        expect_probe_agrees(*game, c.why);
+    }
+}
+
+// The check test under the taboo rule looks at the first facing royal piece in scan order only
+// (here the king on a5, off the file); with two enemy kings the probe leaves the moves to it.
+TEST(LegalityProbe, TabooWithTwoEnemyKingsAgreesWithTheCheckTest) {
+    const std::string path = testing::TempDir() + "quarn_taboo_kings.txt";
+    std::ofstream(path) << "Variant: Taboo kings\nBoard: 8x8\nFEN: \"4k3/8/8/8/8/8/8/4K3 w - -\"\nRule: taboo\n\n"
+                           "Piece: Rook\nMove: slide (H,V)\nSymbol: \"R\", \"R,r\"\nValue: 500\n\n"
+                           "Piece: King\nMove: leap (0,1)|(1,1)\nSymbol: \"K\", \"K,k\"\nFlags: royal\nValue: 0\n";
+    game_ptr game = build_from_file(path, "Taboo kings");
+    ASSERT_TRUE(game);
+    ASSERT_TRUE(set_position(*game, "4k3/8/8/k7/8/8/4R3/4K3 w - - 0 1"));
+    expect_probe_agrees(*game, "two enemy kings");
 }
 
 } // namespace
