@@ -58,6 +58,22 @@ constexpr bool board_is_wide(int files, int ranks) { return files != 8 || ranks 
 
 inline int square_file(int s) { return geometry.square_info[s] & 15; }
 inline int square_rank(int s) { return geometry.square_info[s] >> 4; }
+
+// The squares of line l through s: 0 its rank, 1 its file, 2 its diagonal, 3 its anti-diagonal
+// (the order of the line bits H, V, D, A).
+inline bb_slot_t line_through(int l, int s) {
+    switch (l) {
+    case 0:
+        return geometry.rank_mask[square_rank(s)];
+    case 1:
+        return geometry.file_mask[square_file(s)];
+    case 2:
+        return geometry.diagonal_mask[geometry.diagonal_number[s]];
+    default:
+        return geometry.anti_diagonal_mask[geometry.anti_diagonal_number[s]];
+    }
+}
+
 inline int make_square(int file, int rank) { return file + rank * geometry.board_files; }
 
 // (b AND the direction's source mask) shifted by the direction's offset: no wrap across edges.

@@ -17,33 +17,6 @@ namespace {
 constexpr int SIDE_TO_MOVE_BONUS = 5;
 constexpr int LAZY_MARGIN = 500;
 
-// The attack map of one piece of type t on q (attack_map for a single square, with the type known).
-template <class B> B single_attack_map(const piece_table_t &pt, int t, int q, int side, B occupied) {
-    const move_flags_t capture = pt.capture_flags[t];
-    B result = 0;
-    if (const int st = stepper_number(capture))
-        result |= attack_detail::stepper_reach(bb_square<B>(q), movement.stepper_steps[st], occupied);
-    if (slider_lines(capture)) result |= line_attacks(line_slide, slider_lines(capture), q, occupied);
-    if (hopper_lines(capture)) result |= line_attacks(line_hop, hopper_lines(capture), q, occupied);
-    if (capture & MF_LEAPER) result |= leaper_attacks(capture, q, occupied, side);
-    return result;
-}
-
-// The empty squares one piece of type t on q could move to quietly (quiet_map for a single square).
-template <class B> B single_quiet_map(const piece_table_t &pt, int t, int q, int side, B occupied) {
-    const move_flags_t move = pt.move_flags[t];
-    const B piece = bb_square<B>(q);
-    B result = 0;
-    if (const int st = stepper_number(move))
-        result |= attack_detail::stepper_reach(piece, movement.stepper_steps[st], occupied);
-    if (const int sp = stepper_number(pt.special_flags[t]))
-        if (piece & bb_load<B>(pt.special_zone[t]))
-            result |= attack_detail::stepper_reach(piece, movement.stepper_steps[sp], occupied);
-    if (slider_lines(move)) result |= line_attacks(line_slide, slider_lines(move), q, occupied);
-    if (move & MF_LEAPER) result |= leaper_attacks(move, q, occupied, side);
-    return result & ~occupied & board_mask<B>();
-}
-
 // Everything the two board forms score differently. The zones of royal pieces need no entry
 // here: a 64-bit set loses what is shifted past square 63, a 128-bit set keeps it.
 template <class B> struct eval_form;
@@ -58,7 +31,7 @@ template <> struct eval_form<uint64_t> {
         const move_flags_t move = pt.move_flags[type];
         if (move == pt.capture_flags[type] && !hopper_lines(move) && !stepper_number(pt.special_flags[type]))
             return bb_count(attacks & ~occupied & board_mask<uint64_t>());
-        return bb_count(single_quiet_map(pt, type, q, side, occupied));
+        return bb_count(piece_quiet_map(pt, type, q, side, occupied));
     }
     static int passed_bonus(int promotion_bonus, int curve) { return promotion_bonus * curve / 128; }
     static int castle_square_pieces(const board_t &, int) { return 0; }
@@ -206,7 +179,7 @@ template <class B> void piece_pass(const game_t &game, const board_t &board, eva
             if (lines & LINE_V) r.file_sliders[x] |= mine;
             if (lines & (LINE_D | LINE_A)) r.diagonal_sliders[x] |= mine;
             bb_for_each(mine, [&](int q) {
-                const B attacks = single_attack_map(pt, n, q, x, occupied);
+                const B attacks = piece_attack_map(pt, n, q, x, occupied);
                 const int reach = std::min(eval_form<B>::mobility(pt, n, q, x, occupied, attacks), 127);
                 r.parts.mobility += sign_of(x) * game.mobility_table[n][reach];
                 r.attacks_by_type[x][n] |= attacks;

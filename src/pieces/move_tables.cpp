@@ -24,6 +24,12 @@ void make_restricted_table(bb_slot_t (&out)[MAX_SQUARES], const bb_slot_t *table
     }
 }
 
+// Every entry of a square table set to every square of the current board.
+void fill_every_square(bb_slot_t (&table)[MAX_SQUARES]) {
+    std::fill(std::begin(table), std::end(table),
+              geometry.wide ? geometry.board_mask : bb_slot_t(~uint64_t(0)));
+}
+
 move_flags_t with_field(move_flags_t flags, int shift, int n) {
     return (flags & ~(move_flags_t(15) << shift)) | move_flags_t(n) << shift;
 }
@@ -39,12 +45,10 @@ void build_wide_line_tables(int files, int ranks) {
     for (int s = 0; s < MAX_SQUARES; s++) {
         const u128 bit = u128(1) << s, lower = bit - 1, higher = ~(lower | bit);
         const bool valid = s < files * ranks;
-        const u128 lines[4] = {geometry.rank_mask[square_rank(s)], geometry.file_mask[square_file(s)],
-                               geometry.diagonal_mask[geometry.diagonal_number[s]],
-                               geometry.anti_diagonal_mask[geometry.anti_diagonal_number[s]]};
         for (int l = 0; l < 4; l++) {
-            t.below[l][s] = valid ? lines[l] & on_board & lower : 0;
-            t.above[l][s] = valid ? lines[l] & on_board & higher : 0;
+            const u128 line = valid ? line_through(l, s) & on_board : 0;
+            t.below[l][s] = line & lower;
+            t.above[l][s] = line & higher;
         }
     }
 }
@@ -52,14 +56,12 @@ void build_wide_line_tables(int files, int ranks) {
 size_t wide_line_table_bytes() { return sizeof move_tables.wide.below + sizeof move_tables.wide.above; }
 
 void reset_super_mask() {
-    const bb_slot_t all = geometry.wide ? geometry.board_mask : bb_slot_t(~uint64_t(0));
-    std::fill(std::begin(move_tables.super_mask), std::end(move_tables.super_mask), all);
-    std::fill(std::begin(move_tables.leg_mask), std::end(move_tables.leg_mask), all);
+    fill_every_square(move_tables.super_mask);
+    fill_every_square(move_tables.leg_mask);
 }
 
 void build_super_mask() {
-    const bb_slot_t all = geometry.wide ? geometry.board_mask : bb_slot_t(~uint64_t(0));
-    std::fill(std::begin(move_tables.leg_mask), std::end(move_tables.leg_mask), all);
+    fill_every_square(move_tables.leg_mask);
     if (geometry.wide)
         fill_super_mask<u128>();
     else

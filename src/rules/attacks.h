@@ -141,15 +141,6 @@ inline int line_index(int a, int b) {
     return -1;
 }
 
-template <class B> inline B line_squares(int index, int s) {
-    switch (index) {
-    case 0: return bb_load<B>(geometry.rank_mask[square_rank(s)]);
-    case 1: return bb_load<B>(geometry.file_mask[square_file(s)]);
-    case 2: return bb_load<B>(geometry.diagonal_mask[geometry.diagonal_number[s]]);
-    default: return bb_load<B>(geometry.anti_diagonal_mask[geometry.anti_diagonal_number[s]]);
-    }
-}
-
 } // namespace attack_detail
 
 template <class B> inline legality_probe_t<B> make_legality_probe(const board_t &board, int side, bool in_check) {
@@ -181,7 +172,7 @@ template <class B> inline legality_probe_t<B> make_legality_probe(const board_t 
     // enemy piece there that could attack along it (the whole line for a long stepper).
     p.watched = p.legs;
     for (int l = 0; l < 4; l++) {
-        const B line = attack_detail::line_squares<B>(l, p.royal);
+        const B line = bb_load<B>(line_through(l, p.royal));
         if (p.long_steppers & line) {
             p.watched |= line;
             continue;
@@ -247,50 +238,56 @@ template <class B> inline legality_t probe_legality(const legality_probe_t<B> &p
         (line_attacks(line_hop_capture, 1u << to_line, p.royal, occupied) & p.hoppers[to_line] & enemy))
         return ILLEGAL;
     if (from_line >= 0 && (p.long_steppers & enemy)) {
-        const B steppers = p.long_steppers & enemy & line_squares<B>(from_line, p.royal);
+        const B steppers = p.long_steppers & enemy & bb_load<B>(line_through(from_line, p.royal));
         if (steppers && bb_test(capture_set(board, p.enemy_side, steppers, occupied), p.royal)) return ILLEGAL;
     }
     return LEGAL;
 }
 
-// Evaluation attack map of side's pieces in piece_mask: steppers through empty squares, sliders'
-// whole open lines up to the first piece, leaps, and hoppers' squares beyond their screen.
+// Evaluation attack map of one piece of type t on q, side's: steppers through empty squares,
+// sliders' whole open lines up to the first piece, leaps, and hoppers' squares beyond their screen.
+template <class B> inline B piece_attack_map(const piece_table_t &pt, int t, int q, int side, B occupied) {
+    const move_flags_t capture = pt.capture_flags[t];
+    B result = 0;
+    if (const int st = stepper_number(capture))
+        result |= attack_detail::stepper_reach(bb_square<B>(q), movement.stepper_steps[st], occupied);
+    if (slider_lines(capture)) result |= line_attacks(line_slide, slider_lines(capture), q, occupied);
+    if (hopper_lines(capture)) result |= line_attacks(line_hop, hopper_lines(capture), q, occupied);
+    if (capture & MF_LEAPER) result |= leaper_attacks(capture, q, occupied, side);
+    return result;
+}
+
+// Empty squares one piece of type t on q, side's, could move to quietly.
+template <class B> inline B piece_quiet_map(const piece_table_t &pt, int t, int q, int side, B occupied) {
+    const move_flags_t move = pt.move_flags[t];
+    const B piece = bb_square<B>(q);
+    B result = 0;
+    if (const int st = stepper_number(move))
+        result |= attack_detail::stepper_reach(piece, movement.stepper_steps[st], occupied);
+    if (const int sp = stepper_number(pt.special_flags[t]))
+        if (piece & bb_load<B>(pt.special_zone[t]))
+            result |= attack_detail::stepper_reach(piece, movement.stepper_steps[sp], occupied);
+    if (slider_lines(move)) result |= line_attacks(line_slide, slider_lines(move), q, occupied);
+    if (move & MF_LEAPER) result |= leaper_attacks(move, q, occupied, side);
+    return result & ~occupied & board_mask<B>();
+}
+
+// Evaluation attack map of side's pieces in piece_mask: the union of their piece_attack_map.
 template <class B> inline B attack_map(const board_t &board, B piece_mask, int side) {
-    using namespace attack_detail;
-    const piece_table_t &pt = *board.pieces;
     const B occupied = bb_load<B>(board.colour_bb[WHITE]) | bb_load<B>(board.colour_bb[BLACK]);
     B result = 0;
-    for_each_type_group(board, bb_load<B>(board.colour_bb[side]) & piece_mask, [&](int t, B same) {
-        const move_flags_t capture = pt.capture_flags[t];
-        if (const int st = stepper_number(capture))
-            result |= stepper_reach(same, movement.stepper_steps[st], occupied);
-        bb_for_each(same, [&](int q) {
-            if (slider_lines(capture)) result |= line_attacks(line_slide, slider_lines(capture), q, occupied);
-            if (hopper_lines(capture)) result |= line_attacks(line_hop, hopper_lines(capture), q, occupied);
-            if (capture & MF_LEAPER) result |= leaper_attacks(capture, q, occupied, side);
-        });
+    bb_for_each(bb_load<B>(board.colour_bb[side]) & piece_mask, [&](int q) {
+        result |= piece_attack_map(*board.pieces, board.piece_on[q], q, side, occupied);
     });
     return result;
 }
 
 // Empty squares side's pieces in piece_mask could move to quietly (mobility).
 template <class B> inline B quiet_map(const board_t &board, B piece_mask, int side) {
-    using namespace attack_detail;
-    const piece_table_t &pt = *board.pieces;
     const B occupied = bb_load<B>(board.colour_bb[WHITE]) | bb_load<B>(board.colour_bb[BLACK]);
     B result = 0;
-    for_each_type_group(board, bb_load<B>(board.colour_bb[side]) & piece_mask, [&](int t, B same) {
-        const move_flags_t move = pt.move_flags[t];
-        if (const int st = stepper_number(move))
-            result |= stepper_reach(same, movement.stepper_steps[st], occupied);
-        if (const int sp = stepper_number(pt.special_flags[t])) {
-            const B in_zone = same & bb_load<B>(pt.special_zone[t]);
-            if (in_zone) result |= stepper_reach(in_zone, movement.stepper_steps[sp], occupied);
-        }
-        bb_for_each(same, [&](int q) {
-            if (slider_lines(move)) result |= line_attacks(line_slide, slider_lines(move), q, occupied);
-            if (move & MF_LEAPER) result |= leaper_attacks(move, q, occupied, side);
-        });
+    bb_for_each(bb_load<B>(board.colour_bb[side]) & piece_mask, [&](int q) {
+        result |= piece_quiet_map(*board.pieces, board.piece_on[q], q, side, occupied);
     });
-    return result & ~occupied & board_mask<B>();
+    return result;
 }

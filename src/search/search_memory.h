@@ -28,9 +28,6 @@ struct search_memory_t {
     board_t root_board; // the position when the current search started
 };
 
-// Line update of ply P when move raised alpha with `depth` plies left: the line becomes move followed
-// by the child's line, when the child left one. A child that never raised alpha leaves its length at
-// P, so the line of P stays empty (length P) and the move is not recorded.
 // Puts the line the child of ply P left (when it left one) behind position P of P's line.
 inline void take_child_line(search_memory_t &m, int P) {
     if (m.pv_length[P + 1] <= P) return;
@@ -40,6 +37,9 @@ inline void take_child_line(search_memory_t &m, int P) {
     m.pv_from_hash[P] = m.pv_from_hash[P + 1];
 }
 
+// Line update of ply P when move raised alpha with `depth` plies left: the line becomes move followed
+// by the child's line, when the child left one. A child that never raised alpha leaves its length at
+// P, so the line of P stays empty (length P) and the move is not recorded.
 inline void update_line(search_memory_t &m, int P, move_t move, int depth) {
     m.pv_qdepth[P] = 1 - depth;
     m.pv_length[P] = P;
