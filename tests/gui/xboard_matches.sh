@@ -38,10 +38,15 @@ run_variant() {
         echo "rnebmk1wbenr/1ppppp1pppp1/6f5/p5p4p/P5P4P/6F5/1PPPPP1PPPP1/RNEBMK1WBENR w - - 0 1" >"$dir/start.fen"
         start=(-lpf "$dir/start.fen")
     fi
+    # xboard's own Berolina rules are not the game's: with its legality testing on it refuses the
+    # pawns' diagonal double step, and with the pawns described to it it leaves the pawn taken en
+    # passant on the board and then forfeits a move onto that square. Both engines judge the moves.
+    local legality=()
+    [ "$v" = berolina ] && legality=(-testLegality false)
     # Fairy-Max needs its own wrapper so that its unknown commands are filtered out.
     timeout $((games * (seconds * 2 + 60) * 4 + 120)) xvfb-run -a "$xboard" -noGUI -popupExitMessage false \
         -fcp "$quarn" -fd "$dir" -scp "$here/fairymax_filter.sh $opponent" -sd "$dir" \
-        -variant "$v" "${start[@]}" -mg "$games" -tc "$tc" -inc "$increment" -autoCallFlag true \
+        -variant "$v" "${start[@]}" "${legality[@]}" -mg "$games" -tc "$tc" -inc "$increment" -autoCallFlag true \
         -saveGameFile "$dir/games.pgn" -debugMode true -nameOfDebugFile "$dir/xboard.debug" \
         >"$dir/xboard.out" 2>&1
     local rc=$?
