@@ -171,6 +171,8 @@ struct game_t {
     bool analysing = false;
     bool root_in_check = false;
     move_t ponder_move = 0;
+    // The position the last search started from: the evaluation's development term compares with it.
+    board_t root_board;
 
     // Texts.
     std::string start_fen;

@@ -10,7 +10,6 @@
 #include "eval/piece_analysis.h"
 #include "pieces/movement.h"
 #include "rules/attacks.h"
-#include "search/search_memory.h"
 
 namespace {
 
@@ -27,7 +26,8 @@ template <> struct eval_form<uint64_t> {
 
     // Mobility counts the empty squares the piece could move to. A piece that moves as it captures,
     // without hops and special steps, moves to the empty squares of its attack map.
-    static int mobility(const piece_table_t &pt, int type, int q, int side, uint64_t occupied, uint64_t attacks) {
+    static int mobility(const piece_table_t &pt, int type, int q, int side, uint64_t occupied,
+                        uint64_t attacks) {
         const move_flags_t move = pt.move_flags[type];
         if (move == pt.capture_flags[type] && !hopper_lines(move) && !stepper_number(pt.special_flags[type]))
             return bb_count(attacks & ~occupied & board_mask<uint64_t>());
@@ -42,7 +42,9 @@ template <> struct eval_form<uint64_t> {
 template <> struct eval_form<u128> {
     // Mobility counts the attacked squares, occupied or not; the passed bonus ignores what the
     // pawn promotes to.
-    static int mobility(const piece_table_t &, int, int, int, u128, u128 attacks) { return bb_count(attacks); }
+    static int mobility(const piece_table_t &, int, int, int, u128, u128 attacks) {
+        return bb_count(attacks);
+    }
     static int passed_bonus(int, int curve) { return curve; }
     // Pieces still standing between king and rook hold up development.
     static int castle_square_pieces(const board_t &board, int side) {
@@ -342,11 +344,6 @@ template <class B> int combine(const board_t &board, const eval_record_t<B> &r) 
     return t;
 }
 
-const board_t &root_board_of(const game_t &game) {
-    static const board_t empty{};
-    return game.search ? game.search->root_board : empty;
-}
-
 // The whole evaluation. With a parts record it skips the cache and the lazy exit and reports every
 // part; the search passes none.
 template <class B> int evaluate_position(game_t *game, int side, int alpha, int beta, eval_parts_t *report) {
@@ -371,7 +368,7 @@ template <class B> int evaluate_position(game_t *game, int side, int alpha, int 
         for (int n = 0; n < board.pieces->piece_count; n++) r.attacks_by_type[x][n] = 0;
     r.parts.material = m;
     mark_king_zones(board, r);
-    r.parts.development = development<B>(board, root_board_of(*game));
+    r.parts.development = development<B>(board, game->root_board);
     piece_pass(*game, board, r);
     r.parts.material += colour_pairs<B>(board);
     r.parts.lines = line_part(r);

@@ -63,13 +63,13 @@ int run_bench(int depth) {
         game->analysing = true; // search only, do not play
         random_seed(4357);      // the opening's random ordering term is the same in every run
         const int64_t position_start = clock_now_us();
-        think(game, depth);
+        const uint64_t nodes = think(game, depth).nodes;
         const int64_t us = clock_now_us() - position_start;
-        const uint64_t nodes = search_stats.moves_searched;
-        std::printf("%-14s %12" PRIu64 " %9.1f %10.0f  %s\n", p.variant, nodes, static_cast<double>(us) / 1000,
+        std::printf("%-14s %12" PRIu64 " %9.1f %10.0f  %s\n", p.variant, nodes,
+                    static_cast<double>(us) / 1000,
                     us > 0 ? static_cast<double>(nodes) * 1e6 / static_cast<double>(us) : 0.0,
                     p.fen ? p.fen : "(start)");
-        total += search_stats.moves_searched;
+        total += nodes;
         free_game(game);
     }
     const double seconds = static_cast<double>(clock_now_us() - start) / 1e6;

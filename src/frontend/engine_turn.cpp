@@ -95,12 +95,16 @@ void think_and_answer(game_t *game) {
     }
     if (claim_bare_king(*game)) return;
     game->pondering = false;
-    if (think(game, frontend.depth_limit)) {
-        print_move(*game, game->move_history[game->history_length - 1]);
-        if (game->moves_to_go != 0 && --game->moves_to_go == 0) game->moves_to_go = game->moves_per_control;
+    game->ponder_move = 0;
+    const search_result_t result = think(game, frontend.depth_limit);
+    if (!result.found) {
+        print_no_move_result(*game);
         return;
     }
-    print_no_move_result(*game);
+    make_move(*game, result.best);
+    game->ponder_move = result.ponder;
+    print_move(*game, result.best);
+    if (game->moves_to_go != 0 && --game->moves_to_go == 0) game->moves_to_go = game->moves_per_control;
 }
 
 // Commands a running search takes without stopping, tested on the command word before the

@@ -263,6 +263,7 @@ void new_game(game_t *game) {
     if (!game->transposition_table) game->transposition_table = tt_create(TT_DEFAULT_ENTRIES);
     game->eval_cache = cache_create(EVAL_CACHE_DEFAULT_ENTRIES);
     game->search = search_memory_create();
+    game->root_board = board_t{};
     game->release_tables = release_search_tables;
     game->analysing = game->pondering = false;
     game->ponder_move = 0;

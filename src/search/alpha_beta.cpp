@@ -12,7 +12,7 @@
 #include "search/time_control.h"
 #include "search/tt.h"
 
-bool search_limits_reached(game_t &game);
+bool search_limits_reached(search_worker_t &w);
 
 namespace {
 
@@ -35,7 +35,8 @@ int static_score(const board_t &b) {
 
 } // namespace
 
-template <class B> int alpha_beta(game_t &game, int alpha, int beta, int depth, int ply) {
+template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int depth, int ply) {
+    game_t &game = w.game;
     search_memory_t &m = *game.search;
     board_t &board = game.board;
     const int P = ply + 1;
@@ -56,7 +57,7 @@ template <class B> int alpha_beta(game_t &game, int alpha, int beta, int depth, 
     const int side = board.side_to_move;
     if (game.loneking_score != 0 && (bb_load<B>(board.colour_bb[1 - side]) & ~royal) == 0)
         return SCORE_BARE_KING;
-    if (search_limits_reached(game)) return 0;
+    if (search_limits_reached(w)) return 0;
 
     // B. Window for mate distances.
     const int k = ply;
@@ -86,7 +87,7 @@ template <class B> int alpha_beta(game_t &game, int alpha, int beta, int depth, 
     bool avoid_null = false;
     const int fifty = fifty_count(game);
     if (tt_entry_t *e = tt_probe(game.transposition_table, key)) {
-        search_stats.tt_hits++;
+        w.stats.tt_hits++;
         hash_move = e->move;
         if (depth < e->depth && fifty <= 79) {
             if (e->bound == BOUND_EXACT) {
@@ -118,15 +119,15 @@ template <class B> int alpha_beta(game_t &game, int alpha, int beta, int depth, 
     game.check_history[game.history_length] = in_check;
     if (in_check && P < SEARCH_PLY_LIMIT - 2) depth++;
     if (repeated && !in_check) return game.repetition_score;
-    if (depth < 1 || P >= SEARCH_PLY_LIMIT - 1) return quiescence<B>(game, alpha, beta, 0, ply);
+    if (depth < 1 || P >= SEARCH_PLY_LIMIT - 1) return quiescence<B>(w, alpha, beta, 0, ply);
 
     // E. Static score and internal iterative deepening.
     const int static_value = static_score(board);
-    search_stats.nodes_visited++;
+    w.stats.nodes_visited++;
     if (depth > 4 && hash_move == 0) {
         m.best_at_ply[ply] = 0;
-        alpha_beta<B>(game, alpha_in, beta_in, depth / 2 + 1, ply);
-        if (abort_search) return 0;
+        alpha_beta<B>(w, alpha_in, beta_in, depth / 2 + 1, ply);
+        if (search_stopped(w)) return 0;
         hash_move = m.best_at_ply[ply];
     }
 
@@ -140,9 +141,9 @@ template <class B> int alpha_beta(game_t &game, int alpha, int beta, int depth, 
         beta <= MATE_BOUND && game.pieces.piece_count >= 1 && types_on_board<B>(board, side) > 3) {
         const int R = depth < 6 ? 3 : 4;
         make_move<B>(game, 0);
-        const int v = -alpha_beta<B>(game, -beta, 1 - beta, depth - R, P);
+        const int v = -alpha_beta<B>(w, -beta, 1 - beta, depth - R, P);
         unmake_move<B>(game);
-        if (abort_search) return 0;
+        if (search_stopped(w)) return 0;
         if (v >= beta && v >= -MATE_BOUND && v <= MATE_BOUND) {
             tt_store(game.transposition_table, key, depth, v, BOUND_LOWER, 0);
             return v;
@@ -195,13 +196,13 @@ template <class B> int alpha_beta(game_t &game, int alpha, int beta, int depth, 
             continue;
         }
         const int upper = pos == 0 ? beta : alpha + 1;
-        search_stats.moves_searched++;
-        int v = -alpha_beta<B>(game, -upper, -alpha, depth - 1 + adj, P);
-        if (v > alpha && adj < 0 && !abort_search) v = -alpha_beta<B>(game, -upper, -alpha, depth - 1, P);
-        if (alpha < v && v < beta && pos > 0 && !abort_search)
-            v = -alpha_beta<B>(game, -beta, -alpha, depth - 1, P);
+        w.stats.moves_searched++;
+        int v = -alpha_beta<B>(w, -upper, -alpha, depth - 1 + adj, P);
+        if (v > alpha && adj < 0 && !search_stopped(w)) v = -alpha_beta<B>(w, -upper, -alpha, depth - 1, P);
+        if (alpha < v && v < beta && pos > 0 && !search_stopped(w))
+            v = -alpha_beta<B>(w, -beta, -alpha, depth - 1, P);
         unmake_move<B>(game);
-        if (abort_search) return 0;
+        if (search_stopped(w)) return 0;
         if (v > 14999) v--;
         if (v < -14999) v++;
         update_history(m, mv, v > alpha);
@@ -214,7 +215,7 @@ template <class B> int alpha_beta(game_t &game, int alpha, int beta, int depth, 
                 update_line(m, P, mv, depth);
                 if (v >= upper) {
                     update_killers(m, ply, mv, order_value, v, in_check);
-                    search_stats.branches_pruned++;
+                    w.stats.branches_pruned++;
                     bound = BOUND_LOWER;
                     break;
                 }
@@ -235,10 +236,10 @@ template <class B> int alpha_beta(game_t &game, int alpha, int beta, int depth, 
         best_move = 0;
         m.best_at_ply[ply] = 0;
     }
-    if (abort_search) return best;
+    if (search_stopped(w)) return best;
     tt_store(game.transposition_table, key, depth, best, bound, best_move);
     return best;
 }
 
-template int alpha_beta<uint64_t>(game_t &, int, int, int, int);
-template int alpha_beta<u128>(game_t &, int, int, int, int);
+template int alpha_beta<uint64_t>(search_worker_t &, int, int, int, int);
+template int alpha_beta<u128>(search_worker_t &, int, int, int, int);

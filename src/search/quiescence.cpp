@@ -12,18 +12,29 @@
 #include "search/ordering.h"
 #include "search/time_control.h"
 
-search_stats_t search_stats;
-
 namespace {
 
-// Checks the node and time limits at the entry of every node.
-inline bool limits_reached(game_t &game) {
-    if (game.node_limit != 0 && game.node_limit == search_stats.moves_searched) abort_search = true;
+// Checks the node and time limits at the entry of every node. Only worker 0 keeps time and counts
+// the nodes against the limit; the helpers publish their counts and follow the stop flag.
+inline bool limits_reached(search_worker_t &w) {
     // Polled every 1024 evaluated nodes rather than every 32768: on slow variants and machines a
     // longer gap could overrun the clock's safety margin.
-    if (game.time_check_fn && (search_stats.nodes_visited & 0x3FF) == 0)
-        abort_search |= game.time_check_fn(&game);
-    return abort_search;
+    const bool poll = (w.stats.nodes_visited & 0x3FF) == 0;
+    if (w.id != 0) {
+        if (poll) w.published_moves.store(w.stats.moves_searched, std::memory_order_relaxed);
+        return search_stopped(w);
+    }
+    const search_shared_t &shared = *w.shared;
+    if (poll && shared.worker_count > 1) {
+        uint64_t helpers = 0;
+        for (int i = 1; i < shared.worker_count; i++)
+            helpers += shared.workers[i]->published_moves.load(std::memory_order_relaxed);
+        w.helper_moves = helpers;
+    }
+    if (shared.node_limit != 0 && total_moves_searched(w) >= shared.node_limit) stop_search(w);
+    game_t &game = w.game;
+    if (game.time_check_fn && poll && game.time_check_fn(&game)) stop_search(w);
+    return search_stopped(w);
 }
 
 // In check without a legal evasion at an even quiescence ply: mate when the side was in check at
@@ -36,22 +47,23 @@ bool checked_throughout(const game_t &game, int depth) {
 
 } // namespace
 
-bool search_limits_reached(game_t &game) { return limits_reached(game); }
+bool search_limits_reached(search_worker_t &w) { return limits_reached(w); }
 
-template <class B> int quiescence(game_t &game, int alpha, int beta, int depth, int ply) {
+template <class B> int quiescence(search_worker_t &w, int alpha, int beta, int depth, int ply) {
+    game_t &game = w.game;
     search_memory_t &m = *game.search;
     board_t &board = game.board;
     const int P = ply + 1;
     m.pv_qdepth[P] = -depth;
     m.pv_length[P] = P - 1;
     m.pv_from_hash[P] = 0;
-    if (limits_reached(game)) return 0;
+    if (limits_reached(w)) return 0;
 
     const int side = board.side_to_move;
     const bool in_check = in_check_test<B>(board, side);
     game.check_history[game.history_length] = in_check;
     const int stand = evaluate<B>(&game, side, alpha, beta);
-    search_stats.nodes_visited++;
+    w.stats.nodes_visited++;
     if (P >= SEARCH_PLY_LIMIT) return stand;
 
     if (stand > alpha) {
@@ -107,14 +119,14 @@ template <class B> int quiescence(game_t &game, int alpha, int beta, int depth, 
             continue;
         }
         const int upper = k == 0 ? beta : alpha + 1;
-        search_stats.moves_searched++;
-        const int v = -quiescence<B>(game, -upper, -alpha, depth - 1, P);
+        w.stats.moves_searched++;
+        const int v = -quiescence<B>(w, -upper, -alpha, depth - 1, P);
         unmake_move<B>(game);
-        if (abort_search) return 0;
+        if (search_stopped(w)) return 0;
         if (v > best) {
             if (v > alpha) {
                 if (v >= upper) {
-                    search_stats.branches_pruned++;
+                    w.stats.branches_pruned++;
                     return v;
                 }
                 update_line(m, P, mv, depth);
@@ -128,5 +140,5 @@ template <class B> int quiescence(game_t &game, int alpha, int beta, int depth, 
     return checked_throughout(game, depth) ? game.checkmate_score : best;
 }
 
-template int quiescence<uint64_t>(game_t &, int, int, int, int);
-template int quiescence<u128>(game_t &, int, int, int, int);
+template int quiescence<uint64_t>(search_worker_t &, int, int, int, int);
+template int quiescence<u128>(search_worker_t &, int, int, int, int);

@@ -17,20 +17,11 @@
 #include "search/search.h"
 #include "search/time_control.h"
 #include "search/tt.h"
+#include "search/workers.h"
 
 namespace {
 
 constexpr int MAX_ITERATIONS = 60;
-
-struct root_t {
-    move_list_t list;
-    int order_value[MOVE_LIST_CAPACITY];
-    int score[MOVE_LIST_CAPACITY];
-    uint64_t nodes[MOVE_LIST_CAPACITY];
-    int index[MOVE_LIST_CAPACITY];
-    bool gives_check[MOVE_LIST_CAPACITY];
-    int legal = 0;
-};
 
 // Key of the position after move, from the key before it.
 uint64_t key_after(uint64_t key, move_t move) {
@@ -48,8 +39,20 @@ bool is_edge_square(const board_t &b, int s) {
     return (geometry.edge_mask >> s) & 1;
 }
 
+// The opening's random ordering term: worker 0 draws from the process's generator, so that a seed
+// repeats a game; a helper from its own.
+uint32_t root_random(search_worker_t &w) {
+    if (w.id == 0) return random_next();
+    uint64_t &x = w.random_state;
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return static_cast<uint32_t>(x >> 32);
+}
+
 // Ordering value of a legal root move beyond its quiescence score.
-int root_bonus(const game_t &game, move_t m) {
+int root_bonus(search_worker_t &w, move_t m) {
+    const game_t &game = w.game;
     const board_t &b = game.board;
     const piece_table_t &pt = game.pieces;
     if (is_promotion(m)) return pt.piece_value[field_type(m, pickup_count(m))] + 1050;
@@ -76,7 +79,7 @@ int root_bonus(const game_t &game, move_t m) {
     }
     if (is_capture(m)) bonus += static_exchange(game, m) + 950;
     bonus += 4 * piece_square_gain(game, m);
-    if (opening) bonus += static_cast<int>(random_next() & 511);
+    if (opening) bonus += static_cast<int>(root_random(w) & 511);
     return bonus;
 }
 
@@ -91,7 +94,7 @@ void print_line(printer_t out, const search_memory_t &m, bool san) {
 }
 
 struct iteration_t {
-    game_t *game;
+    search_worker_t *worker;
     int64_t t0;
     int printed_depth;
 };
@@ -99,11 +102,11 @@ struct iteration_t {
 double seconds_since(int64_t t0) { return static_cast<double>(clock_now_us() - t0) / 1e6; }
 
 void print_diagnostic(const iteration_t &it, const char *mark, int E, int v, int length, int qdepth) {
-    printer_t out = it.game->verbose_out;
+    printer_t out = it.worker->id == 0 ? it.worker->game.verbose_out : nullptr;
     if (!out) return;
-    const search_memory_t &m = *it.game->search;
+    const search_memory_t &m = *it.worker->game.search;
     out("<%2d>   %s   % 7.2f %8d   %+7.2f -> %+7.2f    %2d /%2d ", it.printed_depth, mark,
-        seconds_since(it.t0), static_cast<int>(search_stats.nodes_visited), E * 0.01, v * 0.01, length,
+        seconds_since(it.t0), static_cast<int>(it.worker->stats.nodes_visited), E * 0.01, v * 0.01, length,
         qdepth);
     print_line(out, m, true);
     if (m.pv_from_hash[0]) out("<H>");
@@ -121,10 +124,11 @@ void take_root_line(search_memory_t &m, move_t move) {
 }
 
 // Extends the root line with exact table moves while the positions are new.
-void walk_line(game_t &game) {
-    static uint8_t seen[65536];
+void walk_line(search_worker_t &w) {
+    game_t &game = w.game;
+    uint8_t *seen = w.seen;
     search_memory_t &m = *game.search;
-    std::memcpy(seen, game.repetition_count.data(), sizeof seen);
+    std::memcpy(seen, game.repetition_count.data(), sizeof w.seen);
     uint64_t key = game.board.position_hash;
     for (int i = 0; i < m.pv_length[0]; i++) {
         key = key_after(key, m.pv[0][i]);
@@ -161,32 +165,33 @@ void store_line(game_t &game, int E) {
 }
 
 void print_thinking(const iteration_t &it, int E) {
-    printer_t out = it.game->thinking_out;
+    const search_worker_t &w = *it.worker;
+    if (w.id != 0) return;
+    printer_t out = w.shared->thinking_out.load(std::memory_order_relaxed);
     if (!out) return;
-    const search_memory_t &m = *it.game->search;
+    const search_memory_t &m = *w.game.search;
     const uint64_t centiseconds = static_cast<uint64_t>(clock_now_us() - it.t0) / 10000;
-    out("% 3d % 3d %5" PRIu64 " %9" PRIu64 " ", it.printed_depth, E, centiseconds,
-        search_stats.moves_searched);
+    out("% 3d % 3d %5" PRIu64 " %9" PRIu64 " ", it.printed_depth, E, centiseconds, total_moves_searched(w));
     print_line(out, m, false);
     out("\n");
 }
 
 void print_summary(const iteration_t &it, int E, double branching, double ebr) {
-    printer_t out = it.game->verbose_out;
+    printer_t out = it.worker->id == 0 ? it.worker->game.verbose_out : nullptr;
     if (!out) return;
-    const search_memory_t &m = *it.game->search;
+    const search_memory_t &m = *it.worker->game.search;
     out("[%2d] %+7.2f % 7.2f %8d (<BR>=%5.2f, EBR=%5.2f) %2d /%2d ", it.printed_depth, E * 0.01,
-        seconds_since(it.t0), static_cast<int>(search_stats.nodes_visited), branching, ebr, m.pv_length[0],
-        m.pv_qdepth[0]);
+        seconds_since(it.t0), static_cast<int>(it.worker->stats.nodes_visited), branching, ebr,
+        m.pv_length[0], m.pv_qdepth[0]);
     print_line(out, m, true);
     if (m.pv_from_hash[0]) out("<H>");
     out("\n");
 }
 
-void print_statistics(const game_t &game, int64_t t0) {
-    printer_t out = game.verbose_out;
+void print_statistics(const search_worker_t &w, int64_t t0) {
+    printer_t out = w.game.verbose_out;
     if (!out) return;
-    const search_stats_t &s = search_stats;
+    const search_stats_t &s = w.stats;
     const double total = static_cast<double>(s.nodes_visited + s.tt_hits);
     const double micros = std::max<double>(1.0, static_cast<double>(clock_now_us() - t0));
     out("%" PRIu64
@@ -197,31 +202,30 @@ void print_statistics(const game_t &game, int64_t t0) {
         s.nodes_visited ? static_cast<double>(s.moves_searched) / s.nodes_visited : 0.0);
 }
 
-template <class B> bool think_width(game_t &game, int depth_limit) {
+// The search of worker w's game, which the caller has prepared (worker_take_game) with room for
+// the search's plies in its history.
+template <class B> search_result_t think_width(search_worker_t &w, int depth_limit) {
+    game_t &game = w.game;
     board_t &board = game.board;
     search_memory_t &m = *game.search;
     const int side = board.side_to_move;
-    // Taken now: an in-search command may end analysis or start a new game (which clears both
-    // flags and replaces the search memory) before the search returns, and the move found for the
-    // old position must then not be played.
-    const bool analysing = game.analysing, pondering = game.pondering;
+    search_result_t result;
 
     // Start.
-    abort_search = false;
-    search_stats = search_stats_t{};
+    w.stats = search_stats_t{};
+    w.helper_moves = 0;
+    w.published_moves.store(0, std::memory_order_relaxed);
     game.root_in_check = false;
-    game.ponder_move = 0;
     game.extra_time = 0;
     game.clock_side = side;
     game.clock_ply = game.history_length;
-    if (fifty_count(game) > 99) return false;
-    if (count_repetitions(game) > 2) return false;
-    ensure_history_room(game, 2 * MAX_PLY + 8);
+    if (fifty_count(game) > 99) return result;
+    if (count_repetitions(game) > 2) return result;
     const int64_t t0 = clock_now_us();
     clock_start(&game);
-    tt_new_search(game.transposition_table);
+    if (w.id == 0) tt_new_search(game.transposition_table);
     cache_new_search(game.eval_cache);
-    m.root_board = board;
+    game.root_board = board;
     // No line of an earlier search may be copied into this one's.
     std::memset(m.pv, 0, sizeof m.pv);
     std::memset(m.pv_length, 0, sizeof m.pv_length);
@@ -231,7 +235,7 @@ template <class B> bool think_width(game_t &game, int depth_limit) {
         for (auto &per_side : per_type)
             for (int &h : per_side) h = 100;
 
-    static root_t root;
+    root_moves_t &root = w.root;
     root.list.count = 0;
     generate_moves<B>(root.list, board, side);
     const tt_entry_t *e = tt_probe(game.transposition_table, board.position_hash);
@@ -255,19 +259,19 @@ template <class B> bool think_width(game_t &game, int depth_limit) {
             continue;
         }
         root.gives_check[i] = in_check_test<B>(board, 1 - side);
-        root.score[i] = -alpha_beta<B>(game, -16000, 16000, 0, 0);
+        root.score[i] = -alpha_beta<B>(w, -16000, 16000, 0, 0);
         unmake_move<B>(game);
         root.order_value[i] = root.score[i];
         if (e && mv == hash_move) {
             root.score[i] = hash_score;
             root.order_value[i] = hash_score + 16000;
         } else {
-            root.order_value[i] += root_bonus(game, mv);
+            root.order_value[i] += root_bonus(w, mv);
         }
     }
     if (root.legal == 0) {
-        game.root_in_check = in_check_test<B>(board, side);
-        return false;
+        result.root_in_check = game.root_in_check = in_check_test<B>(board, side);
+        return result;
     }
     const bool root_in_check = in_check_test<B>(board, side);
     game.check_history[game.history_length] = root_in_check;
@@ -281,7 +285,7 @@ template <class B> bool think_width(game_t &game, int depth_limit) {
     m.pv[0][0] = best;
     m.pv_length[0] = 1;
     for (int d = 1; d < max_depth; d++) {
-        iteration_t it{&game, t0, d + 1};
+        iteration_t it{&w, t0, d + 1};
         m.pv[0][0] = best;
         m.pv_length[0] = 1;
         for (int M = 0; M < root.legal; M++) {
@@ -299,17 +303,17 @@ template <class B> bool think_width(game_t &game, int depth_limit) {
             int r = 0;
             if (!is_promotion(mv) && !is_capture(mv) && !root_in_check && !root.gives_check[i])
                 r = (M > 2 && d > 2 ? 1 : 0) + (M > 10 && d > 6 ? 1 : 0);
-            const uint64_t before = search_stats.moves_searched;
+            const uint64_t before = w.stats.moves_searched;
             make_move<B>(game, mv);
             // Aspiration loop.
             int v = 0, step_lo = 1, step_hi = 1, passes = 0;
             for (;;) {
                 if (hi < -15000 || hi > 15000) hi += step_hi != 1 ? 2 : 1;
                 if (lo < -15000 || lo > 15000) lo -= step_lo != 1 ? 2 : 1;
-                v = -alpha_beta<B>(game, -hi, -lo, d - r, 0);
+                v = -alpha_beta<B>(w, -hi, -lo, d - r, 0);
                 if (v > 14999) v--;
                 if (v < -14999) v++;
-                if (abort_search) break;
+                if (search_stopped(w)) break;
                 if (passes <= 2 && (v < -15000 || v > 15000) && ((v <= lo && M == 0) || v > hi)) {
                     lo = std::max(-16000, v - 2);
                     hi = std::min(16000, v + 2);
@@ -337,9 +341,9 @@ template <class B> bool think_width(game_t &game, int depth_limit) {
                 }
             }
             unmake_move<B>(game);
-            if (abort_search) break;
+            if (search_stopped(w)) break;
             root.score[i] = v;
-            root.nodes[i] = search_stats.moves_searched - before;
+            root.nodes[i] = w.stats.moves_searched - before;
             if (M == 0 && v < E - 50 && d > 1) {
                 const int length = m.pv_length[0], qdepth = m.pv_qdepth[0];
                 take_root_line(m, mv);
@@ -355,7 +359,7 @@ template <class B> bool think_width(game_t &game, int depth_limit) {
                 print_diagnostic(it, "   ", E, v, length, qdepth);
             E = v;
         }
-        walk_line(game);
+        walk_line(w);
         store_line(game, E);
         print_thinking(it, E);
         const int64_t now = clock_now_us();
@@ -364,11 +368,10 @@ template <class B> bool think_width(game_t &game, int depth_limit) {
             previous_iteration_us > 0 ? static_cast<double>(took) / previous_iteration_us : 0.0;
         previous_iteration_us = took;
         iteration_start = now;
-        print_summary(it, E,
-                      search_stats.nodes_visited
-                          ? static_cast<double>(search_stats.moves_searched) / search_stats.nodes_visited
-                          : 0.0,
-                      ebr);
+        print_summary(
+            it, E,
+            w.stats.nodes_visited ? static_cast<double>(w.stats.moves_searched) / w.stats.nodes_visited : 0.0,
+            ebr);
         // Next iteration: the most laborious moves first, the best move in front.
         std::stable_sort(root.index, root.index + root.legal, [&](int a, int b) {
             const bool a_best = root.list.moves[a] == best, b_best = root.list.moves[b] == best;
@@ -381,7 +384,8 @@ template <class B> bool think_width(game_t &game, int depth_limit) {
             if (game.verbose_out) game.verbose_out("Mate in %d (%d ply)\n", plies / 2 + 1, plies);
             if (d >= mate_depth || m.pv_length[0] == mate_depth) break;
         }
-        if (abort_search) break;
+        if (search_stopped(w)) break;
+        if (w.id != 0) continue;
         // Analysis commands may set up another position or rebuild the game's tables, so they are
         // read only once this search has ended (analyse); here waiting input just ends it.
         if (game.analysing) {
@@ -389,6 +393,7 @@ template <class B> bool think_width(game_t &game, int depth_limit) {
         } else if (game.input_fn && game.input_fn(&game)) {
             break;
         }
+        w.shared->thinking_out.store(game.thinking_out, std::memory_order_relaxed);
         if (clock_elapsed_ms(&game) > time_allotment(&game) / 2) break;
     }
 
@@ -397,12 +402,15 @@ template <class B> bool think_width(game_t &game, int depth_limit) {
         game.verbose_out(" --> %s %.2f\n", move_to_text(best, buffer), E * 0.01);
         game.verbose_out("     ");
         game.verbose_out("\n");
-        print_statistics(game, t0);
+        print_statistics(w, t0);
     }
-    if (!analysing) make_move<B>(game, best);
-    const search_memory_t &line = *game.search;
-    if (!pondering && line.pv_length[0] > 1 && line.pv[0][0] == best) game.ponder_move = line.pv[0][1];
-    return true;
+    result.found = true;
+    result.best = best;
+    result.score = E;
+    result.root_in_check = root_in_check;
+    result.nodes = total_moves_searched(w);
+    if (!game.pondering && m.pv_length[0] > 1 && m.pv[0][0] == best) result.ponder = m.pv[0][1];
+    return result;
 }
 
 // True when move is a legal move of the side to move.
@@ -423,9 +431,8 @@ template <class B> bool is_legal_move(game_t &game, move_t move) {
 
 } // namespace
 
-bool think(game_t *game, int depth_limit) {
-    return game->board.wide ? think_width<u128>(*game, depth_limit)
-                            : think_width<uint64_t>(*game, depth_limit);
+search_result_t search_on_worker(search_worker_t &w, int depth_limit) {
+    return w.game.board.wide ? think_width<u128>(w, depth_limit) : think_width<uint64_t>(w, depth_limit);
 }
 
 void ponder(game_t *game) {
@@ -446,7 +453,7 @@ void ponder(game_t *game) {
     make_move(*game, expected);
     game->input_fn = [](game_t *) { return input_probe(); };
     use_input_check(game);
-    if (think(game, MAX_ITERATIONS)) unmake_move(*game);
+    think(game, MAX_ITERATIONS);
     game->input_fn = input;
     game->time_check_fn = time_check;
     unmake_move(*game);
@@ -464,7 +471,7 @@ void analyse(game_t *game) {
     game->node_limit = 0;
     use_input_check(game);
     while (game->analysing) {
-        think(game, MAX_ITERATIONS);
+        game->ponder_move = think(game, MAX_ITERATIONS).ponder;
         if (game->input_fn) game->input_fn(game);
     }
     game->input_fn = input;

@@ -1,32 +1,35 @@
 // The search: iterative deepening at the root with the thinking output, the alpha-beta and
-// quiescence searches below it, pondering and analysis. Everything runs on one thread; a running
-// search is stopped through abort_search (time, node limit or input).
+// quiescence searches below it, pondering and analysis. A search runs on one or more workers
+// (search/worker.h) and is stopped through the shared stop flag (time, node limit or the front end).
 #pragma once
 
 #include <cstdint>
 
 #include "board/game.h"
 #include "search/search_memory.h"
+#include "search/worker.h"
 
-// Statistics of the current search, reset by think.
-struct search_stats_t {
-    uint64_t nodes_visited = 0;  // positions evaluated or expanded
-    uint64_t moves_searched = 0; // recursive calls made
-    uint64_t tt_hits = 0;
-    uint64_t branches_pruned = 0;
+// Full-width search of the worker's position; depth in plies, ply the calling node's ply.
+template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int depth, int ply);
+// Captures and promotions below the horizon (every move while in check).
+template <class B> int quiescence(search_worker_t &w, int alpha, int beta, int depth, int ply);
+
+// What a search found. `found` is false when there was nothing to search: the game is over by
+// the fifty-move rule, by repetition or for lack of moves (`root_in_check` tells mate from
+// stalemate then).
+struct search_result_t {
+    bool found = false;
+    move_t best = 0;
+    move_t ponder = 0; // the expected reply, legal after best; 0 for none
+    int score = 0;
+    bool root_in_check = false;
+    uint64_t nodes = 0; // moves searched by all workers
 };
 
-extern search_stats_t search_stats;
-
-// Full-width search of the current position; depth in plies, ply the calling node's ply.
-template <class B> int alpha_beta(game_t &game, int alpha, int beta, int depth, int ply);
-// Captures and promotions below the horizon (every move while in check).
-template <class B> int quiescence(game_t &game, int alpha, int beta, int depth, int ply);
-
-// Chooses a move by iterative deepening and, unless analysing, plays it. False when there was
-// nothing to search: the game is over by the fifty-move rule, by repetition or for lack of moves.
-bool think(game_t *game, int depth_limit);
-// Thinks on the opponent's time with the expected reply made, until input arrives.
+// Chooses a move for the game's position by iterative deepening; the game is left as it was,
+// apart from the bookkeeping of the search (clock fields, check history, the root board).
+search_result_t think(game_t *game, int depth_limit);
+// Thinks on the opponent's time with the expected reply made, until stopped.
 void ponder(game_t *game);
 // Thinks without playing until analysis mode ends.
 void analyse(game_t *game);

@@ -24,8 +24,6 @@ struct search_memory_t {
     move_t threat_move[MAX_PLY + 2];
     move_t countermove[2][MAX_SQUARES][MAX_SQUARES];
     int history[MAX_PIECE_TYPES][2][MAX_SQUARES];
-
-    board_t root_board; // the position when the current search started
 };
 
 // Puts the line the child of ply P left (when it left one) behind position P of P's line.

@@ -4,8 +4,6 @@
 #include <climits>
 #include <sys/time.h>
 
-bool abort_search = false;
-
 namespace {
 bool no_input() { return false; }
 } // namespace

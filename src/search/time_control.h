@@ -10,9 +10,6 @@ extern bool (*input_probe)();
 // The time check of pondering and analysis: stop as soon as input waits.
 bool input_waiting_check(game_t *game);
 
-// Set by the time checks and the node limit; read everywhere in the search.
-extern bool abort_search;
-
 // Wall-clock time in microseconds.
 int64_t clock_now_us();
 void clock_start(game_t *game);

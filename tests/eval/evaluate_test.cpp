@@ -260,7 +260,7 @@ TEST(EvaluateDevelopment, UnmovedPiecesAndCastling) {
         LOAD(g, c.variant, c.fen);
         if (c.root) {
             g->set_position(c.root);
-            g->search()->root_board = g->game->board;
+            g->game->root_board = g->game->board;
             g->set_position(c.fen);
         }
         EXPECT_EQ(parts_of(*g).development, c.development) << c.fen;

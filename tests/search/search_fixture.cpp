@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "board/position.h"
 #include "board/zobrist.h"
 #include "frontend/fen.h"
 #include "pieces/builder.h"
@@ -41,4 +42,11 @@ move_t quiet_move(const game_t &game, const char *from, const char *to) {
     const int f = square_of(from), t = square_of(to);
     const int mover = game.board.piece_on[f], side = side_on(game, f);
     return move_builder_t{}.pickup(mover, side, f).drop(mover, side, t).done();
+}
+
+test_worker_t::test_worker_t(const game_t &game) : worker(std::make_unique<search_worker_t>()) {
+    shared.table = game.transposition_table;
+    worker->shared = &shared;
+    worker_take_game(*worker, game);
+    ensure_history_room(worker->game, 2 * MAX_PLY + 8);
 }

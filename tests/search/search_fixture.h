@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "board/game.h"
+#include "search/worker.h"
 #include "variants/catalogue.h"
 
 struct prepared_game_deleter_t {
@@ -22,3 +23,12 @@ int square_of(const char *name);
 move_t capture_move(const game_t &game, const char *from, const char *to, int promotion_type = -1);
 // A quiet move of the piece on `from`.
 move_t quiet_move(const game_t &game, const char *from, const char *to);
+
+// Worker 0 of a search of the game's position on the test's thread, with the game's tables.
+struct test_worker_t {
+    explicit test_worker_t(const game_t &game);
+    search_worker_t *operator->() { return worker.get(); }
+    operator search_worker_t &() { return *worker; }
+    search_shared_t shared;
+    std::unique_ptr<search_worker_t> worker;
+};

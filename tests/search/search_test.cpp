@@ -67,21 +67,20 @@ std::vector<thinking_line_t> thinking_lines() {
     return lines;
 }
 
-move_t last_move(const game_t &game) { return game.move_history[game.history_length - 1]; }
-
 TEST(Think, OneLegalMoveIsPlayedWithoutAThinkingLine) {
     // The king can only take the rook.
     prepared_game_t game = thinking_game("k7/8/8/8/8/8/1r6/K7 w - - 0 1");
     const move_t only = capture_move(*game, "a1", "b2");
-    ASSERT_TRUE(think(game.get(), 60));
-    EXPECT_EQ(game->history_length, 1);
-    EXPECT_EQ(last_move(*game), only);
+    const search_result_t result = think(game.get(), 60);
+    ASSERT_TRUE(result.found);
+    EXPECT_EQ(result.best, only);
+    EXPECT_EQ(game->history_length, 0); // the front end plays the move
     EXPECT_EQ(printed, "");
 }
 
 TEST(Think, DepthLimitThreeSearchesTwoIterationsPrintedAsDepthsTwoAndThree) {
     prepared_game_t game = thinking_game(nullptr);
-    ASSERT_TRUE(think(game.get(), 3));
+    ASSERT_TRUE(think(game.get(), 3).found);
     const std::vector<thinking_line_t> lines = thinking_lines();
     ASSERT_EQ(lines.size(), 2u) << printed;
     EXPECT_EQ(lines[0].depth, 2);
@@ -91,7 +90,7 @@ TEST(Think, DepthLimitThreeSearchesTwoIterationsPrintedAsDepthsTwoAndThree) {
 TEST(Think, MateInThreeStopsAtTheFifthIteration) {
     // Rook and king against king: mate in three moves, five plies (16000 - 5).
     prepared_game_t game = thinking_game("k7/8/K7/8/8/8/8/1R6 w - - 0 1");
-    ASSERT_TRUE(think(game.get(), 60));
+    ASSERT_TRUE(think(game.get(), 60).found);
     const std::vector<thinking_line_t> lines = thinking_lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().score, 15995) << printed;
@@ -104,8 +103,9 @@ TEST(Think, AnIllegalRootMoveIsNeverSearchedNorPlayedEvenAsTheHashMove) {
     prepared_game_t game = thinking_game("k3r3/8/8/8/8/8/q3R3/4K3 w - - 0 1");
     const move_t pinned_capture = capture_move(*game, "e2", "a2");
     tt_store(game->transposition_table, game->board.position_hash, 40, 900, BOUND_EXACT, pinned_capture);
-    ASSERT_TRUE(think(game.get(), 4));
-    EXPECT_NE(last_move(*game), pinned_capture);
+    const search_result_t result = think(game.get(), 4);
+    ASSERT_TRUE(result.found);
+    EXPECT_NE(result.best, pinned_capture);
     EXPECT_EQ(printed.find("e2xa2"), std::string::npos) << printed;
 }
 
@@ -132,7 +132,7 @@ TEST(Think, AnalysisLeavesThePositionUnchanged) {
         const uint64_t key = game->board.position_hash;
         game->analysing = true;
         game->input_fn = c.input;
-        EXPECT_TRUE(think(game.get(), 4)) << c.what;
+        EXPECT_TRUE(think(game.get(), 4).found) << c.what;
         EXPECT_EQ(game->history_length, 0) << c.what;
         EXPECT_EQ(game->board.position_hash, key) << c.what;
     }
@@ -144,10 +144,9 @@ int static_score(game_t &game) {
     return evaluate<uint64_t>(&game, game.board.side_to_move, -MATE, MATE); // cached for the search
 }
 
-int run_quiescence(game_t &game, int alpha, int beta, int depth) {
-    abort_search = false;
-    search_stats = search_stats_t{};
-    return quiescence<uint64_t>(game, alpha, beta, depth, 1);
+int run_quiescence(search_worker_t &w, int alpha, int beta, int depth) {
+    w.stats = search_stats_t{};
+    return quiescence<uint64_t>(w, alpha, beta, depth, 1);
 }
 
 TEST(Quiescence, StandPatAndEarlyReturns) {
@@ -173,8 +172,9 @@ TEST(Quiescence, StandPatAndEarlyReturns) {
     for (const auto &c : cases) {
         prepared_game_t game = prepare(variant_normal, c.fen);
         const int s = static_score(*game);
-        const int v = run_quiescence(*game, s + c.alpha, s + c.beta, 0);
-        EXPECT_EQ(search_stats.moves_searched > 0, c.searches) << c.what;
+        test_worker_t w(*game);
+        const int v = run_quiescence(w, s + c.alpha, s + c.beta, 0);
+        EXPECT_EQ(w->stats.moves_searched > 0, c.searches) << c.what;
         if (!c.searches) { EXPECT_EQ(v, s) << c.what; }
     }
 }
@@ -183,8 +183,9 @@ TEST(Quiescence, MateOnlyAtTheFirstQuiescencePlyOfTheCheckedSide) {
     // Back-rank mate: Black is in check and has no legal move.
     prepared_game_t game = prepare(variant_normal, "4R1k1/5ppp/8/8/8/8/8/6K1 b - - 0 1");
     const int s = static_score(*game);
-    EXPECT_EQ(run_quiescence(*game, -MATE, MATE, 0), game->checkmate_score);
-    EXPECT_EQ(run_quiescence(*game, -MATE, MATE, -1), s); // the other side's check: stand pat
+    test_worker_t w(*game);
+    EXPECT_EQ(run_quiescence(w, -MATE, MATE, 0), game->checkmate_score);
+    EXPECT_EQ(run_quiescence(w, -MATE, MATE, -1), s); // the other side's check: stand pat
 }
 
 // ---- Null move ---------------------------------------------------------------------------------
@@ -224,8 +225,8 @@ TEST(NullMove, TriedOnlyWhenItsConditionsHold) {
     for (const auto &c : cases) {
         prepared_game_t game = prepare(variant_normal, c.fen);
         if (!c.from || *c.from) play(*game, c.from, c.to);
-        abort_search = false;
-        alpha_beta<uint64_t>(*game, -1, 0, 3, 2);
+        test_worker_t w(*game);
+        alpha_beta<uint64_t>(w, -1, 0, 3, 2);
         const tt_entry_t *e = tt_probe(game->transposition_table, game->board.position_hash);
         ASSERT_NE(e, nullptr) << c.what;
         EXPECT_EQ(e->bound == BOUND_LOWER && e->move == 0, c.tried) << c.what;
@@ -251,7 +252,7 @@ TEST(Think, FiftyMoveRuleOnlyWhereTheVariantHasIt) {
     for (const auto &c : cases) {
         prepared_game_t game = prepare(c.variant, c.fen);
         game->analysing = true;
-        EXPECT_EQ(think(game.get(), 2), c.plays) << c.fen;
+        EXPECT_EQ(think(game.get(), 2).found, c.plays) << c.fen;
     }
 }
 
