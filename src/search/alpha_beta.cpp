@@ -86,12 +86,15 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
     move_t hash_move = 0;
     bool avoid_null = false;
     const int fifty = fifty_count(game);
-    if (tt_entry_t *e = tt_probe(game.transposition_table, key)) {
+    if (tt_data_t entry; tt_probe(game.transposition_table, key, entry)) {
+        const tt_data_t *e = &entry;
         w.stats.tt_hits++;
         hash_move = e->move;
         if (depth < e->depth && fifty <= 79) {
             if (e->bound == BOUND_EXACT) {
-                if (e->move != 0 && P < MAX_PLY) {
+                // The line takes the table's move only when it is a move of this position: another
+                // thread's store, or another position with the same key, may have written it.
+                if (e->move != 0 && P < MAX_PLY && is_legal_move<B>(game, e->move)) {
                     m.pv[P][P] = e->move;
                     m.pv_length[P] = P;
                     m.pv_from_hash[P] = 1;

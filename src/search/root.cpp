@@ -19,6 +19,24 @@
 #include "search/tt.h"
 #include "search/workers.h"
 
+template <class B> bool is_legal_move(game_t &game, move_t move) {
+    move_list_t list;
+    game.board.in_check = false;
+    generate_moves<B>(list, game.board, game.board.side_to_move);
+    for (int i = 0; i < list.count; i++) {
+        if (list.moves[i] != move) continue;
+        const int side = game.board.side_to_move;
+        make_move<B>(game, move);
+        const bool legal = !in_check_test<B>(game.board, side);
+        unmake_move<B>(game);
+        return legal;
+    }
+    return false;
+}
+
+template bool is_legal_move<uint64_t>(game_t &, move_t);
+template bool is_legal_move<u128>(game_t &, move_t);
+
 namespace {
 
 constexpr int MAX_ITERATIONS = 60;
@@ -123,24 +141,29 @@ void take_root_line(search_memory_t &m, move_t move) {
     m.pv_from_hash[0] = m.pv_from_hash[1];
 }
 
-// Extends the root line with exact table moves while the positions are new.
-void walk_line(search_worker_t &w) {
+// Extends the root line with exact table moves while the positions are new and the moves legal.
+template <class B> void walk_line(search_worker_t &w) {
     game_t &game = w.game;
     uint8_t *seen = w.seen;
     search_memory_t &m = *game.search;
     std::memcpy(seen, game.repetition_count.data(), sizeof w.seen);
     uint64_t key = game.board.position_hash;
-    for (int i = 0; i < m.pv_length[0]; i++) {
+    const int searched = m.pv_length[0];
+    for (int i = 0; i < searched; i++) {
         key = key_after(key, m.pv[0][i]);
         seen[key & 0xFFFF]++;
+        make_move<B>(game, m.pv[0][i]);
     }
+    tt_data_t e;
     while (m.pv_length[0] < MAX_PLY && seen[key & 0xFFFF] <= 1) {
-        tt_entry_t *e = tt_probe(game.transposition_table, key);
-        if (!e || e->bound != BOUND_EXACT || e->move == 0) break;
-        m.pv[0][m.pv_length[0]++] = e->move;
-        key = key_after(key, e->move);
+        if (!tt_probe(game.transposition_table, key, e) || e.bound != BOUND_EXACT || e.move == 0) break;
+        if (!is_legal_move<B>(game, e.move)) break;
+        m.pv[0][m.pv_length[0]++] = e.move;
+        make_move<B>(game, e.move);
+        key = key_after(key, e.move);
         seen[key & 0xFFFF]++;
     }
+    for (int i = 0; i < m.pv_length[0]; i++) unmake_move<B>(game);
 }
 
 // Stores the root line so that the next search tries it first. Scores are the root's value seen
@@ -152,7 +175,7 @@ void store_line(game_t &game, int E) {
     const int length = m.pv_length[0];
     for (int j = 0; j < length; j++) {
         const move_t mv = m.pv[0][j];
-        if (!tt_probe(game.transposition_table, key) && !is_capture(mv)) {
+        if (tt_data_t e; !tt_probe(game.transposition_table, key, e) && !is_capture(mv)) {
             int s = E;
             if (s > 15000)
                 s = std::min(16000, s + j);
@@ -238,9 +261,10 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
     root_moves_t &root = w.root;
     root.list.count = 0;
     generate_moves<B>(root.list, board, side);
-    const tt_entry_t *e = tt_probe(game.transposition_table, board.position_hash);
-    const move_t hash_move = e ? e->move : 0;
-    const int hash_score = e ? e->score : 0;
+    tt_data_t root_entry;
+    const bool e = tt_probe(game.transposition_table, board.position_hash, root_entry);
+    const move_t hash_move = e ? root_entry.move : 0;
+    const int hash_score = e ? root_entry.score : 0;
     int64_t iteration_start = clock_now_us();
 
     // Root ordering.
@@ -359,7 +383,7 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
                 print_diagnostic(it, "   ", E, v, length, qdepth);
             E = v;
         }
-        walk_line(w);
+        walk_line<B>(w);
         store_line(game, E);
         print_thinking(it, E);
         const int64_t now = clock_now_us();
@@ -411,22 +435,6 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
     result.nodes = total_moves_searched(w);
     if (!game.pondering && m.pv_length[0] > 1 && m.pv[0][0] == best) result.ponder = m.pv[0][1];
     return result;
-}
-
-// True when move is a legal move of the side to move.
-template <class B> bool is_legal_move(game_t &game, move_t move) {
-    move_list_t list;
-    game.board.in_check = false;
-    generate_moves<B>(list, game.board, game.board.side_to_move);
-    for (int i = 0; i < list.count; i++) {
-        if (list.moves[i] != move) continue;
-        const int side = game.board.side_to_move;
-        make_move<B>(game, move);
-        const bool legal = !in_check_test<B>(game.board, side);
-        unmake_move<B>(game);
-        return legal;
-    }
-    return false;
 }
 
 } // namespace

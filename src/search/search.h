@@ -14,6 +14,9 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
 // Captures and promotions below the horizon (every move while in check).
 template <class B> int quiescence(search_worker_t &w, int alpha, int beta, int depth, int ply);
 
+// True when move is a legal move of the side to move (the game's history needs room for a move).
+template <class B> bool is_legal_move(game_t &game, move_t move);
+
 // What a search found. `found` is false when there was nothing to search: the game is over by
 // the fifty-move rule, by repetition or for lack of moves (`root_in_check` tells mate from
 // stalemate then).

@@ -1,6 +1,7 @@
 #include "search/tt.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -39,26 +40,77 @@ void tt_destroy(hash_table_t *table) {
 void tt_new_search(hash_table_t *table) {
     if (!table) return;
     table->generation = static_cast<uint8_t>(table->generation + 1);
-    table->stores = 0;
 }
 
-tt_entry_t *tt_probe(hash_table_t *table, uint64_t key) {
-    if (!table) return nullptr;
-    tt_entry_t *e = bucket_find(bucket_of(table->entries, table->size, key), key);
-    if (e) e->generation = table->generation;
-    return e;
+namespace {
+
+using word_t = std::atomic_ref<uint64_t>;
+
+uint64_t load(uint64_t &word, std::memory_order order = std::memory_order_relaxed) {
+    return word_t(word).load(order);
+}
+void store(uint64_t &word, uint64_t value, std::memory_order order = std::memory_order_relaxed) {
+    word_t(word).store(value, order);
+}
+
+uint8_t generation_of(uint64_t data) { return static_cast<uint8_t>(data >> 56); }
+int depth_of(uint64_t data) { return static_cast<int16_t>(data >> 32); }
+
+tt_entry_t *bucket_at(const hash_table_t *table, uint64_t key) {
+    return table->entries + (static_cast<uint32_t>(key) & static_cast<uint32_t>(table->size - 1));
+}
+
+// The bucket's first entry holding the key, or null.
+tt_entry_t *find_entry(const hash_table_t *table, uint64_t key) {
+    tt_entry_t *bucket = bucket_at(table, key);
+    for (int i = 0; i < BUCKET_ENTRIES; i++)
+        if (load(bucket[i].key, std::memory_order_acquire) == key) return bucket + i;
+    return nullptr;
+}
+
+} // namespace
+
+bool tt_probe(hash_table_t *table, uint64_t key, tt_data_t &out) {
+    if (!table) return false;
+    tt_entry_t *e = find_entry(table, key);
+    if (!e) return false;
+    const uint64_t move = load(e->move);
+    uint64_t data = load(e->data);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (load(e->key) != key) return false; // rewritten meanwhile by another thread
+    if (generation_of(data) != table->generation) {
+        // Seen by this search, so that a store does not take it for a stale entry. A word that
+        // another thread changed meanwhile is left as that thread wrote it.
+        const uint64_t refreshed = (data & ~(uint64_t(0xFF) << 56)) | uint64_t(table->generation) << 56;
+        if (word_t(e->data).compare_exchange_strong(data, refreshed, std::memory_order_relaxed))
+            data = refreshed;
+    }
+    out = tt_unpack(move, data);
+    return true;
+}
+
+int tt_slot_of(const hash_table_t *table, uint64_t key) {
+    const tt_entry_t *e = table ? find_entry(table, key) : nullptr;
+    return e ? static_cast<int>(e - table->entries) : -1;
 }
 
 void tt_store(hash_table_t *table, uint64_t key, int depth, int score, int bound, move_t move) {
     if (!table) return;
-    tt_entry_t *e = bucket_slot(bucket_of(table->entries, table->size, key), key, table->generation,
-                                [](const tt_entry_t &a, const tt_entry_t &b) { return a.depth < b.depth; });
-    e->key_low = key_low_of(key);
-    e->key_high = key_high_of(key);
-    e->move = move;
-    e->score = score;
-    e->depth = static_cast<int16_t>(depth);
-    e->bound = static_cast<uint8_t>(bound);
-    e->generation = table->generation;
-    table->stores++;
+    // The key's own entry, else a victim: the second and third entries replace the candidate
+    // when they are shallower, stale or never written; the first entry's age is not looked at.
+    tt_entry_t *e = find_entry(table, key);
+    if (!e) {
+        tt_entry_t *bucket = bucket_at(table, key);
+        e = bucket;
+        for (int i = 1; i < BUCKET_ENTRIES; i++) {
+            const uint64_t data = load(bucket[i].data);
+            const uint8_t g = generation_of(data);
+            if (depth_of(data) < depth_of(load(e->data)) || g < table->generation || g == 0) e = bucket + i;
+        }
+    }
+    store(e->key, 0);
+    std::atomic_thread_fence(std::memory_order_release);
+    store(e->move, move);
+    store(e->data, tt_pack(score, depth, bound, table->generation));
+    store(e->key, key, std::memory_order_release);
 }

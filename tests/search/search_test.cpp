@@ -13,6 +13,7 @@
 #include "board/zobrist.h"
 #include "eval/evaluate.h"
 #include "frontend/fen.h"
+#include "frontend/notation.h"
 #include "rules/attacks.h"
 #include "rules/movegen.h"
 #include "search/search.h"
@@ -107,6 +108,32 @@ TEST(Think, AnIllegalRootMoveIsNeverSearchedNorPlayedEvenAsTheHashMove) {
     ASSERT_TRUE(result.found);
     EXPECT_NE(result.best, pinned_capture);
     EXPECT_EQ(printed.find("e2xa2"), std::string::npos) << printed;
+}
+
+TEST(Think, TableMovesThatAreNotMovesOfThePositionStayOutOfTheLine) {
+    // Every reply position holds an exact deep entry whose move is White's, with Black to move:
+    // the search takes the entries' scores, but neither its line nor the expected reply may
+    // carry that move.
+    prepared_game_t game = thinking_game("k7/8/8/8/8/8/8/K6R w - - 0 1");
+    const move_t foreign = quiet_move(*game, "h1", "h5");
+    move_list_t list;
+    generate_moves<uint64_t>(list, game->board, WHITE);
+    for (int i = 0; i < list.count; i++) {
+        make_move<uint64_t>(*game, list.moves[i]);
+        tt_store(game->transposition_table, game->board.position_hash, 40, 0, BOUND_EXACT, foreign);
+        unmake_move<uint64_t>(*game);
+    }
+    const search_result_t result = think(game.get(), 4);
+    ASSERT_TRUE(result.found);
+    EXPECT_NE(result.ponder, foreign);
+    char text[MOVE_TEXT_SIZE];
+    const std::string foreign_text = move_to_text(foreign, text);
+    for (const thinking_line_t &line : thinking_lines()) {
+        std::istringstream moves(line.moves);
+        std::string first, later;
+        moves >> first;
+        while (moves >> later) EXPECT_NE(later, foreign_text) << line.moves;
+    }
 }
 
 TEST(Think, AnalysisLeavesThePositionUnchanged) {
@@ -227,9 +254,9 @@ TEST(NullMove, TriedOnlyWhenItsConditionsHold) {
         if (!c.from || *c.from) play(*game, c.from, c.to);
         test_worker_t w(*game);
         alpha_beta<uint64_t>(w, -1, 0, 3, 2);
-        const tt_entry_t *e = tt_probe(game->transposition_table, game->board.position_hash);
-        ASSERT_NE(e, nullptr) << c.what;
-        EXPECT_EQ(e->bound == BOUND_LOWER && e->move == 0, c.tried) << c.what;
+        tt_data_t e;
+        ASSERT_TRUE(tt_probe(game->transposition_table, game->board.position_hash, e)) << c.what;
+        EXPECT_EQ(e.bound == BOUND_LOWER && e.move == 0, c.tried) << c.what;
     }
 }
 

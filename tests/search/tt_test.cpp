@@ -15,20 +15,30 @@ uint64_t key_at(int index, uint32_t tag) { return uint64_t(tag) << 32 | static_c
 struct tt_fixture : testing::Test {
     hash_table_t *table = tt_create(SIZE);
     void TearDown() override { tt_destroy(table); }
-    int slot_of(uint64_t key) { return static_cast<int>(tt_probe(table, key) - table->entries); }
+    int slot_of(uint64_t key) { return tt_slot_of(table, key); }
+    bool has(uint64_t key) {
+        tt_data_t e;
+        return tt_probe(table, key, e);
+    }
 };
 
 TEST_F(tt_fixture, EmptyProbeAndExactStore) {
     tt_new_search(table);
-    for (uint32_t k = 0; k < 40; k++) EXPECT_EQ(tt_probe(table, key_at(k % SIZE, k + 1)), nullptr);
+    for (uint32_t k = 0; k < 40; k++) EXPECT_FALSE(has(key_at(k % SIZE, k + 1)));
     tt_store(table, key_at(5, 9), 7, -123, BOUND_LOWER, 0xABCDEF);
-    tt_entry_t *e = tt_probe(table, key_at(5, 9));
-    ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->depth, 7);
-    EXPECT_EQ(e->score, -123);
-    EXPECT_EQ(e->bound, BOUND_LOWER);
-    EXPECT_EQ(e->move, 0xABCDEFu);
-    EXPECT_EQ(e->generation, table->generation);
+    tt_data_t e;
+    ASSERT_TRUE(tt_probe(table, key_at(5, 9), e));
+    EXPECT_EQ(e.depth, 7);
+    EXPECT_EQ(e.score, -123);
+    EXPECT_EQ(e.bound, BOUND_LOWER);
+    EXPECT_EQ(e.move, 0xABCDEFu);
+    EXPECT_EQ(e.generation, table->generation);
+    // A negative depth and the extreme scores survive the packing.
+    tt_store(table, key_at(6, 9), -3, -16100, BOUND_UPPER, ~move_t(0));
+    ASSERT_TRUE(tt_probe(table, key_at(6, 9), e));
+    EXPECT_EQ(e.depth, -3);
+    EXPECT_EQ(e.score, -16100);
+    EXPECT_EQ(e.move, ~move_t(0));
 }
 
 TEST_F(tt_fixture, SecondStoreOfAKeyOverwritesInPlace) {
@@ -39,8 +49,10 @@ TEST_F(tt_fixture, SecondStoreOfAKeyOverwritesInPlace) {
     const int where = slot_of(key_at(3, 2));
     tt_store(table, key_at(3, 2), 1, 50, BOUND_UPPER, 0);
     EXPECT_EQ(slot_of(key_at(3, 2)), where);
-    EXPECT_EQ(tt_probe(table, key_at(3, 2))->move, 0u); // a store without a move erases it
-    EXPECT_NE(tt_probe(table, key_at(3, 1)), nullptr);
+    tt_data_t e;
+    ASSERT_TRUE(tt_probe(table, key_at(3, 2), e));
+    EXPECT_EQ(e.move, 0u); // a store without a move erases it
+    EXPECT_TRUE(has(key_at(3, 1)));
 }
 
 TEST_F(tt_fixture, VictimChoice) {
@@ -61,12 +73,12 @@ TEST_F(tt_fixture, VictimChoice) {
         // Fill the bucket at index 4 in place order, the stale one first and in the older search.
         tt_entry_t *bucket = t->entries + 4;
         for (int i = 0; i < 3; i++) {
-            bucket[i] = tt_entry_t{
-                4, uint32_t(100 + i), 0, 0, int16_t(c.depths[i]), BOUND_EXACT, uint8_t(i == c.stale ? 1 : 2)};
+            bucket[i] = tt_entry_t{key_at(4, uint32_t(100 + i)), 0,
+                                   tt_pack(0, c.depths[i], BOUND_EXACT, i == c.stale ? 1 : 2)};
         }
         tt_new_search(t); // generation 2 is current
         tt_store(t, key_at(4, 7), 1, 0, BOUND_EXACT, 0);
-        EXPECT_EQ(bucket[c.victim].key_high, 7u) << c.depths[0] << c.depths[1] << c.depths[2] << c.stale;
+        EXPECT_EQ(bucket[c.victim].key, key_at(4, 7)) << c.depths[0] << c.depths[1] << c.depths[2] << c.stale;
         tt_destroy(t);
     }
 }
@@ -81,14 +93,13 @@ TEST_F(tt_fixture, NeverWrittenEntryIsTakenAndLastBucketUsesTheSpares) {
     EXPECT_EQ(slot_of(key_at(last, 1)), SIZE + 1);
     EXPECT_EQ(slot_of(key_at(last, 2)), SIZE);
     EXPECT_EQ(slot_of(key_at(last, 3)), SIZE - 1);
-    EXPECT_EQ(table->entries[0].generation, 0); // nothing wrapped to the start
+    EXPECT_EQ(table->entries[0].data, 0u); // nothing wrapped to the start
 }
 
 TEST_F(tt_fixture, GenerationWrapsAfter256Searches) {
     const uint8_t start = table->generation;
     for (int i = 0; i < 256; i++) tt_new_search(table);
     EXPECT_EQ(table->generation, start);
-    EXPECT_EQ(table->stores, 0);
 }
 
 TEST(EvalCache, StoresAndReplacesByAgeOnly) {
@@ -107,7 +118,8 @@ TEST(EvalCache, StoresAndReplacesByAgeOnly) {
     cache_destroy(cache);
     cache_destroy(nullptr);
     tt_destroy(nullptr);
-    EXPECT_EQ(tt_probe(nullptr, 1), nullptr);
+    tt_data_t e;
+    EXPECT_FALSE(tt_probe(nullptr, 1, e));
 }
 
 // "memory N": the largest power of two of entries that fits beside the evaluation cache (1 MiB
