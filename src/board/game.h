@@ -94,7 +94,6 @@ struct eval_cache_t;
 struct search_memory_t;
 
 using printer_t = void (*)(const char *format, ...);
-using input_fn_t = bool (*)(game_t *game);
 using time_check_fn_t = bool (*)(game_t *game);
 
 constexpr int HISTORY_CAPACITY = 1000;
@@ -162,7 +161,6 @@ struct game_t {
     int clock_ply = 0;
 
     // Callbacks, printers and search state shared with the front end.
-    input_fn_t input_fn = nullptr;
     time_check_fn_t time_check_fn = nullptr;
     printer_t thinking_out = nullptr;
     printer_t verbose_out = nullptr;

@@ -1,8 +1,9 @@
 #include "frontend/engine_turn.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstring>
-#include <ctime>
+#include <thread>
 
 #include "board/position.h"
 #include "board/zobrist.h"
@@ -14,6 +15,7 @@
 #include "pieces/builder.h"
 #include "rules/game_end.h"
 #include "search/search.h"
+#include "search/workers.h"
 
 namespace {
 
@@ -88,6 +90,29 @@ bool claim_bare_king(const game_t &game) {
     return true;
 }
 
+// How long the front end waits for input at a time while a search runs: the delay between the
+// end of a search and the printing of its move.
+constexpr int SEARCH_POLL_MS = 2;
+
+// Runs the search on its own thread while this one serves the input. With a handler, each line
+// that arrives goes to it (the handler reads it) and a true answer stops the search; without one
+// the search stops as soon as input waits, and the input is left for the main loop.
+search_result_t search_serving_input(game_t *game, int depth_limit, bool (*handler)(game_t *)) {
+    search_start(game, depth_limit);
+    while (!search_finished()) {
+        if (input_at_end()) {
+            if (!handler) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(SEARCH_POLL_MS)); // only its end can come
+            continue;
+        }
+        if (!wait_for_input(SEARCH_POLL_MS, handler != nullptr)) continue;
+        // Once stopped, the move comes first: what follows waits for the main loop.
+        if (!handler || handler(game)) break;
+    }
+    search_stop();
+    return search_wait();
+}
+
 void think_and_answer(game_t *game) {
     if (frontend.nodes_per_second >= 0 && frontend.seconds_per_move == 0) {
         protocol_printf("telluser Warning: specifying NPS without fixed time per move is not implemented\n");
@@ -96,7 +121,7 @@ void think_and_answer(game_t *game) {
     if (claim_bare_king(*game)) return;
     game->pondering = false;
     game->ponder_move = 0;
-    const search_result_t result = think(game, frontend.depth_limit);
+    const search_result_t result = search_serving_input(game, frontend.depth_limit, search_command_handler);
     if (!result.found) {
         print_no_move_result(*game);
         return;
@@ -125,15 +150,61 @@ void print_hint(const game_t *game) {
     protocol_printf("Hint: %s\n", move_to_text(game->ponder_move, buffer));
 }
 
+namespace {
+
+// Thinks on the opponent's time with the expected reply made, until input arrives. The expected
+// reply comes from the table's line: it is played only when it is legal here.
+void ponder(game_t *game) {
+    const move_t expected = game->ponder_move;
+    const bool legal =
+        game->board.wide ? is_legal_move<u128>(*game, expected) : is_legal_move<uint64_t>(*game, expected);
+    if (!legal) {
+        game->ponder_move = 0;
+        return;
+    }
+    const uint64_t node_limit = game->node_limit;
+    const time_check_fn_t time_check = game->time_check_fn;
+    game->node_limit = 0;
+    game->time_check_fn = nullptr;
+    game->pondering = true;
+    ensure_history_room(*game, 2 * MAX_PLY + 8);
+    make_move(*game, expected);
+    search_serving_input(game, SEARCH_MAX_ITERATIONS, nullptr);
+    unmake_move(*game);
+    game->time_check_fn = time_check;
+    game->pondering = false;
+    game->node_limit = node_limit;
+    // A search that ended by itself leaves nothing to ponder on until the opponent moves.
+    game->ponder_move = input_pending() ? expected : 0;
+}
+
+} // namespace
+
+// Analysis searches until a command arrives; the command is obeyed with the search stopped, and
+// the search starts again on the position it leaves while analysis goes on.
 void engine_analysis(game_t *game) {
     if (!game->analysing) return;
-    game->input_fn = analysis_command_handler;
-    analyse(game);
+    const uint64_t node_limit = game->node_limit;
+    const time_check_fn_t time_check = game->time_check_fn;
+    game->pondering = true;
+    game->node_limit = 0;
+    game->time_check_fn = nullptr;
+    while (game->analysing) {
+        search_start(game, SEARCH_MAX_ITERATIONS);
+        while (!search_finished() && !wait_for_input(SEARCH_POLL_MS, true)) {}
+        search_stop();
+        game->ponder_move = search_wait().ponder;
+        wait_for_input(-1, true);
+        analysis_command_handler(game);
+    }
+    game->time_check_fn = time_check;
+    game->pondering = false;
+    game->ponder_move = 0;
+    game->node_limit = node_limit;
 }
 
 void engine_turn(game_t *game) {
     if (!frontend.force_mode) {
-        game->input_fn = search_command_handler;
         if (game->board.side_to_move == frontend.engine_side)
             think_and_answer(game);
         else if (frontend.ponder_enabled && game->ponder_move)
@@ -149,22 +220,30 @@ bool search_command_handler(game_t *game) {
     const char *text = skip_blanks(search_line);
     if (keeps_search_going(text)) return false;
     auto has = [&](const char *word) { return std::strstr(text, word) != nullptr; };
+    // The search's random ordering term draws from the generator: a new seed waits for the move.
     if (has("random"))
-        random_seed(static_cast<uint32_t>(std::time(nullptr)));
+        defer_input_line(text);
     else if (has("easy"))
         frontend.ponder_enabled = false;
     else if (has("hard"))
         frontend.ponder_enabled = true;
-    else if (has("nopost"))
+    else if (has("nopost")) {
         default_thinking_out = game->thinking_out = nullptr;
-    else if (has("post"))
+        search_set_thinking_out(nullptr);
+    } else if (has("post")) {
         default_thinking_out = game->thinking_out = protocol_printf;
-    else if (text[0] == '?')
+        search_set_thinking_out(protocol_printf);
+    } else if (text[0] == '?')
         return true;
     else if (has("otim")) {
-    } else if (has("ping"))
-        protocol_printf("pong %s\n", std::strlen(text) > 5 ? text + 5 : "");
-    else if (has("result") || has("time")) {
+    } else if (has("ping")) {
+        // A pong says that every earlier command has been carried out: after commands that wait
+        // for the move, it waits too.
+        if (deferred_input_pending())
+            defer_input_line(text);
+        else
+            protocol_printf("pong %s\n", std::strlen(text) > 5 ? text + 5 : "");
+    } else if (has("result") || has("time")) {
     } else if (std::strcmp(text, "quit") == 0)
         quit_program();
     else if (*text)

@@ -9,7 +9,9 @@ void engine_turn(game_t *game);
 // Analysis mode from its start until it ends ("analyze" in the main loop).
 void engine_analysis(game_t *game);
 
-// Installed as the game's input_fn: polled between iterations; true stops the search.
+// The commands that arrive while the engine thinks on its move (search_command_handler) or while
+// analysis runs with its search stopped (analysis_command_handler); each reads one line. True
+// stops the search (analysis: starts it again on the position the command leaves).
 bool search_command_handler(game_t *game);
 bool analysis_command_handler(game_t *game);
 

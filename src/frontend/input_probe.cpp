@@ -48,6 +48,8 @@ void set_input_descriptor(int fd) {
 
 void defer_input_line(const char *line) { deferred.emplace_back(line); }
 
+bool deferred_input_pending() { return !deferred.empty(); }
+
 bool input_pending() { return !deferred.empty() || fresh_input_pending(); }
 
 bool fresh_input_pending() {
@@ -58,8 +60,14 @@ bool fresh_input_pending() {
     return r > 0; // readable, hung up or in error: a read will not block
 }
 
-bool input_pending_fn(game_t *) { return input_pending(); }
-bool input_pending_check(game_t *) { return input_pending(); }
+bool wait_for_input(int timeout_ms, bool fresh) {
+    if (fresh ? fresh_input_pending() : input_pending()) return true;
+    pollfd p{input_fd, POLLIN, 0};
+    if (::poll(&p, 1, timeout_ms) < 0 && errno != EINTR) return true;
+    return fresh ? fresh_input_pending() : input_pending();
+}
+
+bool input_at_end() { return input_closed && buffer_start == buffer_end && deferred.empty(); }
 
 bool read_input_line(char *line, size_t capacity) {
     if (!deferred.empty()) {

@@ -11,8 +11,11 @@ constexpr size_t MAX_LINE_LENGTH = 65535;
 // True when a line read would not block: bytes wait in the line buffer or on the descriptor, or
 // input has been closed (the read then meets the end of input).
 bool input_pending();
-bool input_pending_fn(game_t *game);    // input_fn form
-bool input_pending_check(game_t *game); // time-check form
+// Waits up to timeout_ms (-1: without a limit) for input_pending, or fresh_input_pending when
+// `fresh`; true when it holds.
+bool wait_for_input(int timeout_ms, bool fresh);
+// True once the input has been closed and every line of it read.
+bool input_at_end();
 
 // Reads one line (without its line feed) into line, at most MAX_LINE_LENGTH characters; the rest
 // of a longer line is discarded. Returns false at end of input when nothing was read.
@@ -21,6 +24,7 @@ bool read_input_line(char *line, size_t capacity);
 // Lines that arrived while the engine was busy and wait for the main loop; they come back
 // before anything else is read, and input_pending counts them.
 void defer_input_line(const char *line);
+bool deferred_input_pending();
 // As input_pending and read_input_line, but blind to deferred lines: for the in-search handlers.
 bool fresh_input_pending();
 bool read_fresh_input_line(char *line, size_t capacity);

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <unistd.h>
 
 printer_t default_thinking_out = protocol_printf;
@@ -15,6 +16,8 @@ namespace {
 constexpr size_t OUTPUT_BUFFER_SIZE = 65535; // at most 65534 characters and the terminating zero
 char output_buffer[OUTPUT_BUFFER_SIZE];
 char error_buffer[OUTPUT_BUFFER_SIZE];
+// The search's thread prints thinking lines while the main thread answers commands.
+std::mutex output_mutex;
 
 void write_fd(int fd, const char *text, size_t length) {
     while (length > 0) {
@@ -45,9 +48,13 @@ size_t format_into(char *buffer, size_t capacity, const char *format, va_list ar
 
 } // namespace
 
-void write_stdout(const char *text, size_t length) { write_fd(1, text, length); }
+void write_stdout(const char *text, size_t length) {
+    const std::lock_guard<std::mutex> lock(output_mutex);
+    write_fd(1, text, length);
+}
 
 void protocol_printf(const char *format, ...) {
+    const std::lock_guard<std::mutex> lock(output_mutex);
     va_list args;
     va_start(args, format);
     size_t n = format_into(output_buffer, OUTPUT_BUFFER_SIZE, format, args);
@@ -58,6 +65,7 @@ void protocol_printf(const char *format, ...) {
 void telluser_printf(const char *format, ...) {
     static const char prefix[] = "telluser ";
     const size_t p = sizeof prefix - 1;
+    const std::lock_guard<std::mutex> lock(output_mutex);
     std::memcpy(output_buffer, prefix, p);
     va_list args;
     va_start(args, format);
@@ -67,6 +75,7 @@ void telluser_printf(const char *format, ...) {
 }
 
 void stderr_printf(const char *format, ...) {
+    const std::lock_guard<std::mutex> lock(output_mutex);
     va_list args;
     va_start(args, format);
     size_t n = format_into(error_buffer, OUTPUT_BUFFER_SIZE, format, args);

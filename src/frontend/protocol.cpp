@@ -26,6 +26,7 @@
 #include "rules/movegen.h"
 #include "rules/perft.h"
 #include "search/time_control.h"
+#include "search/workers.h"
 #include "variants/variant_file.h"
 
 frontend_t frontend;
@@ -702,6 +703,11 @@ void release_game() {
 }
 
 void quit_program() {
+    // The search reads the game's tables: it ends before they are freed.
+    if (search_running()) {
+        search_stop();
+        search_wait();
+    }
     release_game();
     std::exit(0);
 }
@@ -733,14 +739,14 @@ int run_protocol(const char *variant_file) {
             stderr_printf("%s: cannot read the variant file\n", variant_file);
     }
     init_hash_keys();
-    input_probe = input_pending;
     default_verbose_out = nullptr;
     default_thinking_out = protocol_printf;
     default_error_out = telluser_printf;
     // Everything written goes out at once: the board display uses the C library, the printers write().
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    // Interfaces that do not accept "sigint=0" interrupt the engine with SIGINT; it must not kill us.
-    std::signal(SIGINT, SIG_IGN);
+    // Interfaces that do not accept "sigint=0" interrupt the engine with SIGINT; it must not kill
+    // us. On a terminal Ctrl+C ends the engine as it ends any program.
+    if (!isatty(0)) std::signal(SIGINT, SIG_IGN);
 
     static char line[MAX_LINE_LENGTH + 1];
     for (;;) {

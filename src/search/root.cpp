@@ -1,5 +1,5 @@
 // The root: orders the root moves, deepens iteratively with aspiration windows, prints the
-// thinking output and plays the chosen move; pondering and analysis run it on other terms.
+// thinking output and returns the chosen move and the expected reply.
 #include <algorithm>
 #include <cinttypes>
 #include <cstring>
@@ -38,8 +38,6 @@ template bool is_legal_move<uint64_t>(game_t &, move_t);
 template bool is_legal_move<u128>(game_t &, move_t);
 
 namespace {
-
-constexpr int MAX_ITERATIONS = 60;
 
 // Key of the position after move, from the key before it.
 uint64_t key_after(uint64_t key, move_t move) {
@@ -302,7 +300,7 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
     sort_by_score(root.order_value, n, root.index);
     move_t best = root.list.moves[root.index[0]];
     int E = root.score[root.index[0]];
-    const int max_depth = root.legal == 1 ? 0 : std::min(depth_limit, MAX_ITERATIONS);
+    const int max_depth = root.legal == 1 ? 0 : std::min(depth_limit, SEARCH_MAX_ITERATIONS);
 
     int mate_depth = -1;
     int64_t previous_iteration_us = 0;
@@ -409,16 +407,7 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
             if (d >= mate_depth || m.pv_length[0] == mate_depth) break;
         }
         if (search_stopped(w)) break;
-        if (w.id != 0) continue;
-        // Analysis commands may set up another position or rebuild the game's tables, so they are
-        // read only once this search has ended (analyse); here waiting input just ends it.
-        if (game.analysing) {
-            if (input_probe()) break;
-        } else if (game.input_fn && game.input_fn(&game)) {
-            break;
-        }
-        w.shared->thinking_out.store(game.thinking_out, std::memory_order_relaxed);
-        if (clock_elapsed_ms(&game) > time_allotment(&game) / 2) break;
+        if (w.id == 0 && clock_elapsed_ms(&game) > time_allotment(&game) / 2) break;
     }
 
     if (game.verbose_out) {
@@ -441,50 +430,4 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
 
 search_result_t search_on_worker(search_worker_t &w, int depth_limit) {
     return w.game.board.wide ? think_width<u128>(w, depth_limit) : think_width<uint64_t>(w, depth_limit);
-}
-
-void ponder(game_t *game) {
-    const uint64_t node_limit = game->node_limit;
-    const move_t expected = game->ponder_move;
-    const time_check_fn_t time_check = game->time_check_fn;
-    const input_fn_t input = game->input_fn;
-    // The expected reply comes from the table's line: play it only when it is legal here.
-    const bool legal =
-        game->board.wide ? is_legal_move<u128>(*game, expected) : is_legal_move<uint64_t>(*game, expected);
-    if (!legal) {
-        game->ponder_move = 0;
-        return;
-    }
-    game->node_limit = 0;
-    game->pondering = true;
-    ensure_history_room(*game, 2 * MAX_PLY + 8);
-    make_move(*game, expected);
-    game->input_fn = [](game_t *) { return input_probe(); };
-    use_input_check(game);
-    think(game, MAX_ITERATIONS);
-    game->input_fn = input;
-    game->time_check_fn = time_check;
-    unmake_move(*game);
-    game->pondering = false;
-    game->ponder_move = expected;
-    game->node_limit = node_limit;
-    if (!input_probe()) game->ponder_move = 0;
-}
-
-void analyse(game_t *game) {
-    const uint64_t node_limit = game->node_limit;
-    const time_check_fn_t time_check = game->time_check_fn;
-    const input_fn_t input = game->input_fn;
-    game->pondering = true;
-    game->node_limit = 0;
-    use_input_check(game);
-    while (game->analysing) {
-        game->ponder_move = think(game, MAX_ITERATIONS).ponder;
-        if (game->input_fn) game->input_fn(game);
-    }
-    game->input_fn = input;
-    game->time_check_fn = time_check;
-    game->pondering = false;
-    game->ponder_move = 0;
-    game->node_limit = node_limit;
 }

@@ -29,14 +29,14 @@ struct search_result_t {
     uint64_t nodes = 0; // moves searched by all workers
 };
 
-// Chooses a move for the game's position by iterative deepening; the game is left as it was,
-// apart from the bookkeeping of the search (clock fields, check history, the root board).
+// Chooses a move for the game's position by iterative deepening on the calling thread; the game
+// is left as it was, apart from the bookkeeping of the search (clock fields, check history, the
+// root board). It ends at the depth limit, by the game's time check or the node limit.
 search_result_t think(game_t *game, int depth_limit);
-// Thinks on the opponent's time with the expected reply made, until stopped.
-void ponder(game_t *game);
-// Thinks without playing until analysis mode ends.
-void analyse(game_t *game);
 
 // Plies left for the search: positions deeper than this are scored statically so that the
 // per-ply tables are never indexed past their end.
 constexpr int SEARCH_PLY_LIMIT = MAX_PLY - 2;
+
+// The deepest iterative deepening: pondering and analysis search until they are stopped.
+constexpr int SEARCH_MAX_ITERATIONS = 60;

@@ -4,14 +4,6 @@
 #include <climits>
 #include <sys/time.h>
 
-namespace {
-bool no_input() { return false; }
-} // namespace
-
-bool (*input_probe)() = no_input;
-
-bool input_waiting_check(game_t *) { return input_probe(); }
-
 int64_t clock_now_us() {
     timeval tv;
     gettimeofday(&tv, nullptr);
@@ -27,7 +19,7 @@ int64_t clock_elapsed_ms(const game_t *game) {
 int clock_safety_margin(int t) { return std::min(std::max(30, t / 20), 1000); }
 
 int time_allotment(const game_t *game) {
-    if (game->pondering) return input_probe() ? 0 : INT_MAX;
+    if (game->pondering) return INT_MAX; // the front end stops pondering and analysis
     if (game->fixed_move_time != 0) return game->fixed_move_time;
     if (!game->time_check_fn) return INT_MAX;
     const int t = game->time_left[game->clock_side];
@@ -64,5 +56,3 @@ void use_clock(game_t *game) {
     game->fixed_move_time = 0;
     game->time_check_fn = clock_time_up;
 }
-
-void use_input_check(game_t *game) { game->time_check_fn = input_waiting_check; }

@@ -5,11 +5,6 @@
 
 #include "board/game.h"
 
-// Whether a command waits on the input; the front end installs its probe at start-up.
-extern bool (*input_probe)();
-// The time check of pondering and analysis: stop as soon as input waits.
-bool input_waiting_check(game_t *game);
-
 // Wall-clock time in microseconds.
 int64_t clock_now_us();
 void clock_start(game_t *game);
@@ -24,7 +19,6 @@ bool clock_time_up(game_t *game);
 
 void use_fixed_time(game_t *game, int ms);
 void use_clock(game_t *game);
-void use_input_check(game_t *game);
 
 // The part of the clock kept back for communication delays when t ms are left.
 int clock_safety_margin(int t);

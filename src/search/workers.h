@@ -1,8 +1,25 @@
-// The search's workers: worker 0 searches on the thread that calls think and alone keeps time,
-// prints and decides the move.
+// The search's workers and the thread it runs on for the front end. Worker 0 keeps time, prints
+// and decides the move. The front end starts a search with search_start and goes on reading its
+// input; nothing may change the game, or build a variant, until search_wait has returned.
 #pragma once
 
 #include "search/search.h"
 
 // One worker's iterative deepening on its prepared game (root.cpp).
 search_result_t search_on_worker(search_worker_t &w, int depth_limit);
+
+// Starts think(game, depth_limit) on a thread of its own.
+void search_start(game_t *game, int depth_limit);
+bool search_running();
+// True once the running search has ended by itself or been stopped.
+bool search_finished();
+// Asks the running search to end as soon as it can; it keeps the best move found so far.
+void search_stop();
+// Waits for the search started last and returns its result.
+search_result_t search_wait();
+// The printer of the thinking lines from now on, for the running search too.
+void search_set_thinking_out(printer_t out);
+
+// Stack of a search thread: a node keeps its move lists on the stack, up to about 24 KiB a ply
+// over the 80 plies of the search tables, with ample room to spare.
+constexpr size_t SEARCH_STACK_BYTES = size_t(64) << 20;

@@ -93,7 +93,6 @@ void check_state(const std::string &line) {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     init_hash_keys();
-    input_probe = input_pending;
     std::signal(SIGINT, SIG_IGN);
     return 0;
 }

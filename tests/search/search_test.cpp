@@ -2,11 +2,13 @@
 // returns and its mate rule, and the conditions under which the null move is tried.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/position.h"
@@ -20,6 +22,7 @@
 #include "search/search_fixture.h"
 #include "search/time_control.h"
 #include "search/tt.h"
+#include "search/workers.h"
 
 namespace {
 
@@ -136,32 +139,27 @@ TEST(Think, TableMovesThatAreNotMovesOfThePositionStayOutOfTheLine) {
     }
 }
 
-TEST(Think, AnalysisLeavesThePositionUnchanged) {
-    struct {
-        const char *what;
-        input_fn_t input;
-    } cases[] = {
-        {"to the depth limit", nullptr},
-        // In-search commands that end analysis before the search returns: "exit" and "new".
-        {"analysis ended",
-         [](game_t *g) {
-             g->analysing = false;
-             return true;
-         }},
-        {"new game",
-         [](game_t *g) {
-             new_game(g);
-             return true;
-         }},
-    };
-    for (const auto &c : cases) {
+TEST(Think, SearchLeavesThePositionUnchanged) {
+    // To the depth limit on this thread; and without a limit on the search's thread, stopped
+    // from this one in the middle of an iteration, which still answers with a legal move.
+    for (const bool threaded : {false, true}) {
         prepared_game_t game = thinking_game(nullptr);
         const uint64_t key = game->board.position_hash;
         game->analysing = true;
-        game->input_fn = c.input;
-        EXPECT_TRUE(think(game.get(), 4).found) << c.what;
-        EXPECT_EQ(game->history_length, 0) << c.what;
-        EXPECT_EQ(game->board.position_hash, key) << c.what;
+        search_result_t result;
+        if (threaded) {
+            search_start(game.get(), SEARCH_MAX_ITERATIONS);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            EXPECT_FALSE(search_finished());
+            search_stop();
+            result = search_wait();
+        } else {
+            result = think(game.get(), 4);
+        }
+        ASSERT_TRUE(result.found) << threaded;
+        EXPECT_TRUE(is_legal_move<uint64_t>(*game, result.best)) << threaded;
+        EXPECT_EQ(game->history_length, 0) << threaded;
+        EXPECT_EQ(game->board.position_hash, key) << threaded;
     }
 }
 
