@@ -1,5 +1,6 @@
 #include "frontend/bench.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "pieces/builder.h"
 #include "search/search.h"
 #include "search/time_control.h"
+#include "search/workers.h"
 #include "variants/catalogue.h"
 
 namespace {
@@ -44,15 +46,20 @@ const bench_position_t bench_positions[] = {
 
 } // namespace
 
-int run_bench(int depth) {
-    init_hash_keys();
-    uint64_t total = 0;
-    const int64_t start = clock_now_us();
-    std::printf("%-14s %12s %9s %10s  %s\n", "variant", "nodes", "ms", "nodes/s", "position");
+namespace {
+
+struct bench_totals_t {
+    uint64_t nodes = 0;
+    int64_t us = 0;
+};
+
+// Searches every bench position `depth` iterations deep; with `print`, one line per position.
+bench_totals_t search_bench_positions(int depth, bool print) {
+    bench_totals_t totals;
     for (const bench_position_t &p : bench_positions) {
         game_t *game = p.build();
         if (!game) {
-            std::printf("%-14s could not be built\n", p.variant);
+            if (print) std::printf("%-14s could not be built\n", p.variant);
             continue;
         }
         new_game(game);
@@ -65,16 +72,49 @@ int run_bench(int depth) {
         const int64_t position_start = clock_now_us();
         const uint64_t nodes = think(game, depth).nodes;
         const int64_t us = clock_now_us() - position_start;
-        std::printf("%-14s %12" PRIu64 " %9.1f %10.0f  %s\n", p.variant, nodes,
-                    static_cast<double>(us) / 1000,
-                    us > 0 ? static_cast<double>(nodes) * 1e6 / static_cast<double>(us) : 0.0,
-                    p.fen ? p.fen : "(start)");
-        total += nodes;
+        if (print)
+            std::printf("%-14s %12" PRIu64 " %9.1f %10.0f  %s\n", p.variant, nodes,
+                        static_cast<double>(us) / 1000,
+                        us > 0 ? static_cast<double>(nodes) * 1e6 / static_cast<double>(us) : 0.0,
+                        p.fen ? p.fen : "(start)");
+        totals.nodes += nodes;
+        totals.us += us;
         free_game(game);
     }
+    return totals;
+}
+
+} // namespace
+
+int run_bench(int depth) {
+    init_hash_keys();
+    const int64_t start = clock_now_us();
+    std::printf("%-14s %12s %9s %10s  %s\n", "variant", "nodes", "ms", "nodes/s", "position");
+    const uint64_t total = search_bench_positions(depth, true).nodes;
     const double seconds = static_cast<double>(clock_now_us() - start) / 1e6;
     std::printf("Nodes searched: %" PRIu64 "\n", total);
     std::printf("Nodes/second: %.0f\n", seconds > 0 ? static_cast<double>(total) / seconds : 0.0);
+    return 0;
+}
+
+int run_smp_bench(int depth) {
+    init_hash_keys();
+    std::printf("%7s %12s %10s %11s %9s %13s\n", "workers", "nodes", "ms", "nodes/s", "nps gain",
+                "time to depth");
+    double base_nps = 0, base_us = 0;
+    for (const int workers : {1, 2, 4, 8}) {
+        set_search_worker_count(workers);
+        const bench_totals_t t = search_bench_positions(depth, false);
+        const double us = static_cast<double>(std::max<int64_t>(t.us, 1));
+        const double nps = static_cast<double>(t.nodes) * 1e6 / us;
+        if (workers == 1) {
+            base_nps = nps;
+            base_us = us;
+        }
+        std::printf("%7d %12" PRIu64 " %10.0f %11.0f %8.2fx %12.2fx\n", workers, t.nodes, us / 1000, nps,
+                    nps / base_nps, us / base_us);
+    }
+    set_search_worker_count(1);
     return 0;
 }
 

@@ -134,9 +134,14 @@ void think_and_answer(game_t *game) {
 
 // Commands a running search takes without stopping, tested on the command word before the
 // handlers' own tests so that no name or path after it reads as one of theirs. A new table size
-// waits for the next game: the running search keeps its table.
+// waits for the next game: the running search keeps its table; a new number of cores waits for
+// the next search.
 bool keeps_search_going(const char *text) {
     if (is_ignored_command(text)) return true;
+    if (has_command_word(text, "cores")) {
+        read_cores(text);
+        return true;
+    }
     if (!has_command_word(text, "memory")) return false;
     if (const int entries = read_table_memory(text)) frontend.tt_entries = entries;
     return true;

@@ -1,9 +1,9 @@
 // Entry point. Without arguments, or with the path of a variant file, Quarn is an xboard engine
 // on standard input and output. The first argument may instead be an option ("--help",
 // "--version") or one of the tools for developers and scripts: "bench [DEPTH]" searches a fixed
-// set of positions, "evalbench" times the static evaluation, "perft DEPTH [VARIANT]
-// [POSITION...]" counts moves. A variant file named like a tool or beginning with "-" is given
-// with a directory ("./bench") or after "--".
+// set of positions, "smpbench [DEPTH]" searches them with 1, 2, 4 and 8 workers, "evalbench" times the static
+// evaluation, "perft DEPTH [VARIANT] [POSITION...]" counts moves. A variant file named like a tool or
+// beginning with "-" is given with a directory ("./bench") or after "--".
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -26,6 +26,7 @@ constexpr int MAX_BENCH_DEPTH = 59;
 constexpr const char *HELP_TEXT =
     "Usage: quarn [VARIANT-FILE]\n"
     "       quarn bench [DEPTH]\n"
+    "       quarn smpbench [DEPTH]\n"
     "       quarn evalbench\n"
     "       quarn perft DEPTH [VARIANT] [POSITION]\n"
     "\n"
@@ -35,6 +36,8 @@ constexpr const char *HELP_TEXT =
     "\n"
     "  bench [DEPTH]    search a fixed set of positions DEPTH iterations deep (8) and print the\n"
     "                   node count, the search's signature, and the speed\n"
+    "  smpbench [DEPTH] search the same positions with 1, 2, 4 and 8 workers and print the\n"
+    "                   speed and the time to the depth (8) of each against one worker\n"
     "  evalbench        time the static evaluation\n"
     "  perft DEPTH [VARIANT] [POSITION]\n"
     "                   count the legal move tree of the position (the start position of\n"
@@ -70,8 +73,7 @@ std::string unreadable_reason(const char *path) {
     std::FILE *file = std::fopen(path, "r");
     if (!file) return std::strerror(errno);
     char buffer[4096];
-    while (std::fread(buffer, 1, sizeof buffer, file) == sizeof buffer) {
-    }
+    while (std::fread(buffer, 1, sizeof buffer, file) == sizeof buffer) {}
     const int error = std::ferror(file) ? errno : 0;
     std::fclose(file);
     return error ? std::strerror(error) : "";
@@ -90,18 +92,20 @@ int run_engine(const char *variant_file) {
 
 int run_bench_command(int argc, char **argv) {
     int depth = 8;
-    if (argc > 3) return usage_error("bench takes one DEPTH at most");
+    const std::string name = argv[1];
+    if (argc > 3) return usage_error(name + " takes one DEPTH at most");
     if (argc == 3 && !read_count(argv[2], 1, MAX_BENCH_DEPTH, depth))
-        return usage_error("bench: DEPTH must be a whole number from 1 to " + std::to_string(MAX_BENCH_DEPTH) +
-                           ", not '" + argv[2] + "'");
-    return run_bench(depth);
+        return usage_error(name + ": DEPTH must be a whole number from 1 to " +
+                           std::to_string(MAX_BENCH_DEPTH) + ", not '" + argv[2] + "'");
+    return name == "bench" ? run_bench(depth) : run_smp_bench(depth);
 }
 
 int run_perft_arguments(int argc, char **argv) {
     int depth = 0;
     if (argc < 3) return usage_error("perft needs a DEPTH");
     if (!read_count(argv[2], 1, INT_MAX, depth))
-        return usage_error(std::string("perft: DEPTH must be a whole number from 1 up, not '") + argv[2] + "'");
+        return usage_error(std::string("perft: DEPTH must be a whole number from 1 up, not '") + argv[2] +
+                           "'");
     const char *variant = argc > 3 ? argv[3] : nullptr;
     // The position text may come as one argument or as its blank-separated fields, which can
     // begin with "-" ("-" for no castling rights).
@@ -131,8 +135,9 @@ int main(int argc, char **argv) {
         return run_engine(argv[2]);
     }
     if (first[0] == '-') return usage_error("unknown option '" + first + "'");
-    if (first == "bench") return run_bench_command(argc, argv);
-    if (first == "evalbench") return argc == 2 ? run_eval_bench() : usage_error("evalbench takes no arguments");
+    if (first == "bench" || first == "smpbench") return run_bench_command(argc, argv);
+    if (first == "evalbench")
+        return argc == 2 ? run_eval_bench() : usage_error("evalbench takes no arguments");
     if (first == "perft") return run_perft_arguments(argc, argv);
     if (argc > 2) return usage_error("one variant file at most, not '" + std::string(argv[2]) + "' too");
     return run_engine(argv[1]);

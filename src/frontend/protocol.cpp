@@ -470,6 +470,11 @@ after_t on_memory(const char *text) {
     return after_t::engine_turn;
 }
 
+after_t on_cores(const char *text) {
+    read_cores(text);
+    return after_t::engine_turn;
+}
+
 after_t on_quit(const char *) { return after_t::quit; }
 
 after_t on_board(const char *) {
@@ -524,6 +529,7 @@ const row_t command_rows[] = {
     {test_t::command_word, "perft", nullptr, on_perft},
     {test_t::ignored_command, "", nullptr, on_nothing},
     {test_t::command_word, "memory", nullptr, on_memory},
+    {test_t::command_word, "cores", nullptr, on_cores},
     {test_t::command_word, "bk", nullptr, on_nothing},
     {test_t::command_word, ".", nullptr, on_nothing},
     {test_t::command_word, "exit", nullptr, on_nothing},
@@ -600,10 +606,24 @@ bool is_ignored_command(const char *text) {
     // Offers, news about the opponent and the server, and commands of features never announced.
     static const char *const words[] = {"draw",    "name",    "rating",   "ics",    "playother",
                                         "white",   "black",   "pause",    "resume", "hover",
-                                        "exclude", "include", "setscore", "cores",  "egtpath"};
+                                        "exclude", "include", "setscore", "egtpath"};
     for (const char *word : words)
         if (has_command_word(text, word)) return true;
     return false;
+}
+
+void read_cores(const char *text) {
+    char *end = nullptr;
+    const char *number = after(text, 6);
+    const long n = std::strtol(number, &end, 10);
+    if (end == number || *end) {
+        telluser_printf("Warning: cores needs a number of cores, not '%s'\n", number);
+        return;
+    }
+    const int most = search_hardware_threads();
+    const int cores = static_cast<int>(std::clamp<long>(n, 1, most));
+    if (cores != n) telluser_printf("Warning: cores %ld is outside 1 to %d, using %d\n", n, most, cores);
+    set_search_worker_count(cores);
 }
 
 int read_table_memory(const char *text) {
@@ -619,7 +639,7 @@ int read_table_memory(const char *text) {
     const long pages = sysconf(_SC_PHYS_PAGES), page_size = sysconf(_SC_PAGESIZE);
     if (pages > 0 && page_size > 0)
         megabytes = std::min(megabytes, uint64_t(pages) * uint64_t(page_size) >> 20);
-    return tt_entries_for_memory(megabytes);
+    return tt_entries_for_memory(megabytes, search_worker_count());
 }
 
 void lift_in_current_position(const char *text) {
@@ -640,6 +660,7 @@ void print_features() {
     protocol_printf(
         "feature option=\"Variant seirawan selects -combo None /// Pocket Knight /// Burmese\"\n");
     protocol_printf("feature memory=1\n");
+    protocol_printf("feature smp=1\n");
     protocol_printf("feature done=1\n");
 }
 

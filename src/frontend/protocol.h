@@ -58,6 +58,10 @@ bool is_ignored_command(const char *text);
 // Text without a size is refused with a message and gives 0.
 int read_table_memory(const char *text);
 
+// "cores N": the workers of the searches from the next one on, 1 to the machine's hardware
+// threads; a number outside that range is clamped, and other text refused, with a message.
+void read_cores(const char *text);
+
 // "lift" as the main loop answers it, for the position of the game as it stands now.
 void lift_in_current_position(const char *text);
 

@@ -129,6 +129,12 @@ void print_diagnostic(const iteration_t &it, const char *mark, int E, int v, int
     out("\n");
 }
 
+// Helpers search the same root as worker 0 but not in step with it, so that they fill the shared
+// table with the positions worker 0 reaches next: odd helpers begin one iteration deeper, and
+// every helper leaves out some iterations, a different set for each.
+int helper_depth_offset(int id) { return id & 1; }
+bool skips_iteration(int id, int d) { return id > 1 && (d + id / 2) % 4 == 0; }
+
 // The root line becomes move followed by the line its child search left.
 void take_root_line(search_memory_t &m, move_t move) {
     if (m.pv_length[1] < 1) return;
@@ -244,7 +250,6 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
     if (count_repetitions(game) > 2) return result;
     const int64_t t0 = clock_now_us();
     clock_start(&game);
-    if (w.id == 0) tt_new_search(game.transposition_table);
     cache_new_search(game.eval_cache);
     game.root_board = board;
     // No line of an earlier search may be copied into this one's.
@@ -306,7 +311,8 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
     int64_t previous_iteration_us = 0;
     m.pv[0][0] = best;
     m.pv_length[0] = 1;
-    for (int d = 1; d < max_depth; d++) {
+    for (int d = 1 + helper_depth_offset(w.id); d < max_depth; d++) {
+        if (skips_iteration(w.id, d)) continue;
         iteration_t it{&w, t0, d + 1};
         m.pv[0][0] = best;
         m.pv_length[0] = 1;

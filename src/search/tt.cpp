@@ -8,10 +8,11 @@
 #include "board/key_buckets.h"
 #include "eval/eval_cache.h"
 
-int tt_entries_for_memory(uint64_t megabytes) {
+int tt_entries_for_memory(uint64_t megabytes, int workers) {
     // A TiB is more than the largest table needs, and the budget in bytes cannot overflow.
     const uint64_t budget = std::min<uint64_t>(megabytes, uint64_t(1) << 20) << 20;
-    const uint64_t cache = (uint64_t(EVAL_CACHE_DEFAULT_ENTRIES) + 3) * sizeof(eval_cache_entry_t);
+    const uint64_t cache = (uint64_t(EVAL_CACHE_DEFAULT_ENTRIES) + 3) * sizeof(eval_cache_entry_t) *
+                           static_cast<uint64_t>(std::max(1, workers));
     int entries = TT_MIN_ENTRIES;
     while (entries < TT_MAX_ENTRIES && (uint64_t(entries) * 2 + 3) * sizeof(tt_entry_t) + cache <= budget)
         entries *= 2;

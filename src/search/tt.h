@@ -51,8 +51,9 @@ constexpr int TT_MIN_ENTRIES = 1 << 12;
 constexpr int TT_MAX_ENTRIES = 1 << 30;
 
 // The largest power of two of entries whose table fits in `megabytes` MiB together with the
-// evaluation cache of a game; TT_MIN_ENTRIES when nothing fits, at most TT_MAX_ENTRIES.
-int tt_entries_for_memory(uint64_t megabytes);
+// evaluation caches of `workers` search workers (one each); TT_MIN_ENTRIES when nothing fits, at
+// most TT_MAX_ENTRIES.
+int tt_entries_for_memory(uint64_t megabytes, int workers = 1);
 
 // A zero-filled table of `entries` (a power of two) addressable entries; null when memory is short.
 hash_table_t *tt_create(int entries);

@@ -1,17 +1,23 @@
 #include "search/workers.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <pthread.h>
+#include <thread>
 
 #include "board/position.h"
+#include "eval/eval_cache.h"
+#include "rules/game_end.h"
 #include "search/tt.h"
 
 namespace {
 
 search_shared_t shared;
-std::unique_ptr<search_worker_t> main_worker;
-search_worker_t *worker_list[1];
+// Worker 0 and the helpers, made when first needed and kept for later searches.
+std::unique_ptr<search_worker_t> workers[MAX_SEARCH_WORKERS];
+search_worker_t *worker_list[MAX_SEARCH_WORKERS];
+int worker_count = 1; // for the next search
 
 // The search the front end started.
 pthread_t search_thread;
@@ -21,31 +27,81 @@ game_t *searched_game = nullptr;
 int searched_depth = 0;
 search_result_t thread_result;
 
-// Copies the game into the workers and sets the shared part up; on the caller's thread.
-void prepare_search(game_t *game) {
-    if (!main_worker) {
-        main_worker = std::make_unique<search_worker_t>();
-        worker_list[0] = main_worker.get();
+// Worker i, made with its own tables when first needed; false when memory is short.
+bool make_worker(int i) {
+    if (workers[i]) return true;
+    auto w = std::make_unique<search_worker_t>();
+    w->id = i;
+    w->random_state = 0x9E3779B97F4A7C15ull * static_cast<uint64_t>(i + 1);
+    if (i > 0) {
+        w->memory = search_memory_create();
+        w->cache = cache_create(EVAL_CACHE_DEFAULT_ENTRIES);
+        if (!w->memory || !w->cache) {
+            search_memory_destroy(w->memory);
+            cache_destroy(w->cache);
+            return false;
+        }
     }
-    search_worker_t &w = *main_worker;
+    worker_list[i] = w.get();
+    workers[i] = std::move(w);
+    return true;
+}
+
+// Copies the game into the workers and sets the shared part up; on the caller's thread, before
+// any worker runs.
+void prepare_search(game_t *game) {
+    int count = 0;
+    while (count < worker_count && make_worker(count)) count++;
     shared.stop.store(false, std::memory_order_relaxed);
     shared.table = game->transposition_table;
     shared.node_limit = game->node_limit;
     shared.thinking_out.store(game->thinking_out, std::memory_order_relaxed);
-    shared.worker_count = 1;
+    shared.worker_count = count;
     shared.workers = worker_list;
-    w.shared = &shared;
-    w.id = 0;
+    // A search that ends at once on the fifty-move rule or a repetition leaves the table's age.
+    if (fifty_count(*game) <= 99 && count_repetitions(*game) <= 2) tt_new_search(game->transposition_table);
     ensure_history_room(*game, 2 * MAX_PLY + 8);
-    worker_take_game(w, *game);
+    for (int i = 0; i < count; i++) {
+        worker_list[i]->shared = &shared;
+        worker_take_game(*worker_list[i], *game);
+    }
 }
 
-search_result_t run_search(int depth_limit) { return search_on_worker(*main_worker, depth_limit); }
+void *helper_main(void *worker) {
+    search_worker_t &w = *static_cast<search_worker_t *>(worker);
+    search_on_worker(w, SEARCH_MAX_ITERATIONS);
+    return nullptr;
+}
+
+bool start_thread(pthread_t &thread, void *(*body)(void *), void *argument) {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, SEARCH_STACK_BYTES);
+    const bool started = pthread_create(&thread, &attributes, body, argument) == 0;
+    pthread_attr_destroy(&attributes);
+    return started;
+}
+
+// Worker 0 searches on this thread, the helpers on threads of their own until worker 0 is done.
+search_result_t run_search(int depth_limit) {
+    pthread_t helpers[MAX_SEARCH_WORKERS];
+    bool started[MAX_SEARCH_WORKERS] = {};
+    for (int i = 1; i < shared.worker_count; i++)
+        started[i] = start_thread(helpers[i], helper_main, worker_list[i]);
+    search_result_t result = search_on_worker(*worker_list[0], depth_limit);
+    shared.stop.store(true, std::memory_order_relaxed);
+    for (int i = 1; i < shared.worker_count; i++) {
+        if (!started[i]) continue;
+        pthread_join(helpers[i], nullptr);
+        result.nodes += worker_list[i]->stats.moves_searched;
+    }
+    return result;
+}
 
 // The search's bookkeeping that outlives it: the check flags of the root and its line, the root
 // board the evaluation compares with, the clock fields of this move.
 void finish_search(game_t *game) {
-    const game_t &searched = main_worker->game;
+    const game_t &searched = worker_list[0]->game;
     game->board = searched.board;
     game->board.pieces = &game->pieces;
     game->check_history = searched.check_history;
@@ -88,11 +144,7 @@ void search_start(game_t *game, int depth_limit) {
     searched_game = game;
     searched_depth = depth_limit;
     finished.store(false, std::memory_order_relaxed);
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, SEARCH_STACK_BYTES);
-    thread_running = pthread_create(&search_thread, &attributes, search_thread_main, nullptr) == 0;
-    pthread_attr_destroy(&attributes);
+    thread_running = start_thread(search_thread, search_thread_main, nullptr);
     if (!thread_running) {
         // No thread to be had: search here, which only delays the input until the move is made.
         thread_result = run_search(depth_limit);
@@ -115,3 +167,12 @@ search_result_t search_wait() {
 }
 
 void search_set_thinking_out(printer_t out) { shared.thinking_out.store(out, std::memory_order_relaxed); }
+
+int search_worker_count() { return worker_count; }
+
+int search_hardware_threads() {
+    const unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : static_cast<int>(std::min<unsigned>(n, MAX_SEARCH_WORKERS));
+}
+
+void set_search_worker_count(int count) { worker_count = std::clamp(count, 1, MAX_SEARCH_WORKERS); }

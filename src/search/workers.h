@@ -23,3 +23,11 @@ void search_set_thinking_out(printer_t out);
 // Stack of a search thread: a node keeps its move lists on the stack, up to about 24 KiB a ply
 // over the 80 plies of the search tables, with ample room to spare.
 constexpr size_t SEARCH_STACK_BYTES = size_t(64) << 20;
+
+// The most workers a search may have, and the number the machine runs at once (at least 1).
+constexpr int MAX_SEARCH_WORKERS = 256;
+int search_hardware_threads();
+// Workers of the searches from the next one on: worker 0 and count - 1 helpers that search the
+// same root and share the table. 1 (the default) is the plain search.
+void set_search_worker_count(int count);
+int search_worker_count();
