@@ -152,8 +152,14 @@ template <class B> void walk_line(search_worker_t &w) {
     search_memory_t &m = *game.search;
     std::memcpy(seen, game.repetition_count.data(), sizeof w.seen);
     uint64_t key = game.board.position_hash;
-    const int searched = m.pv_length[0];
-    for (int i = 0; i < searched; i++) {
+    // The line of a child that never raised alpha can keep moves of another branch: the line ends
+    // before the first move that is not legal where it stands.
+    for (int i = 0; i < m.pv_length[0]; i++) {
+        if (!is_legal_move<B>(game, m.pv[0][i])) {
+            for (int j = 0; j < i; j++) unmake_move<B>(game);
+            m.pv_length[0] = i;
+            return;
+        }
         key = key_after(key, m.pv[0][i]);
         seen[key & 0xFFFF]++;
         make_move<B>(game, m.pv[0][i]);
@@ -429,6 +435,10 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
     result.root_in_check = root_in_check;
     result.nodes = total_moves_searched(w);
     if (!game.pondering && m.pv_length[0] > 1 && m.pv[0][0] == best) result.ponder = m.pv[0][1];
+    if (m.pv[0][0] == best) {
+        result.line_length = std::min(m.pv_length[0], MAX_PLY);
+        std::copy(m.pv[0], m.pv[0] + result.line_length, result.line);
+    }
     return result;
 }
 

@@ -26,7 +26,9 @@ struct search_result_t {
     move_t ponder = 0; // the expected reply, legal after best; 0 for none
     int score = 0;
     bool root_in_check = false;
-    uint64_t nodes = 0; // moves searched by all workers
+    uint64_t nodes = 0;        // moves searched by all workers
+    move_t line[MAX_PLY] = {}; // the principal line, best first
+    int line_length = 0;
 };
 
 // Chooses a move for the game's position by iterative deepening on the calling thread; the game

@@ -1,0 +1,122 @@
+// Short searches with 1 to 8 workers over random positions of every built-in variant: each
+// returns a legal move and a line of legal moves, and leaves the game as it found it. The number
+// of searches per variant is QUARN_STRESS_SEARCHES (a few here; "make stress" runs thousands).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+
+#include "board/position.h"
+#include "frontend/fen.h"
+#include "rules/attacks.h"
+#include "rules/movegen.h"
+#include "search/search.h"
+#include "search/search_fixture.h"
+#include "search/workers.h"
+
+namespace {
+
+int searches_per_variant() {
+    const char *text = std::getenv("QUARN_STRESS_SEARCHES");
+    const int n = text ? std::atoi(text) : 0;
+    return n > 0 ? n : 12;
+}
+
+template <class B> std::vector<move_t> legal_moves(game_t &game) {
+    move_list_t list;
+    game.board.in_check = false;
+    generate_moves<B>(list, game.board, game.board.side_to_move);
+    std::vector<move_t> legal;
+    for (int i = 0; i < list.count; i++)
+        if (is_legal_move<B>(game, list.moves[i])) legal.push_back(list.moves[i]);
+    return legal;
+}
+
+// Plays up to `plies` random legal moves; stops early where the game has none.
+template <class B> void play_random_moves(game_t &game, int plies, std::mt19937 &random) {
+    for (int i = 0; i < plies; i++) {
+        const std::vector<move_t> moves = legal_moves<B>(game);
+        if (moves.empty()) return;
+        ensure_history_room(game, 1);
+        make_move<B>(game, moves[random() % moves.size()]);
+    }
+}
+
+// Every move of the line is legal where it is played; the board is restored afterwards.
+template <class B> bool line_is_legal(game_t &game, const search_result_t &r) {
+    int made = 0;
+    bool legal = true;
+    for (; made < r.line_length; made++) {
+        if (!is_legal_move<B>(game, r.line[made])) {
+            legal = false;
+            break;
+        }
+        make_move<B>(game, r.line[made]);
+    }
+    while (made-- > 0) unmake_move<B>(game);
+    return legal;
+}
+
+template <class B> void stress(variant_constructor_t variant, const char *name, std::mt19937 &random) {
+    prepared_game_t game = prepare(variant);
+    ASSERT_TRUE(game) << name;
+    game->analysing = true; // search only
+    for (int n = 0; n < searches_per_variant(); n++) {
+        const int workers = 1 + static_cast<int>(random() % 8);
+        set_search_worker_count(workers);
+        prepare_history(*game, HISTORY_CAPACITY);
+        clear_board(game->board);
+        read_fen(game.get(), game->start_fen.c_str());
+        play_random_moves<B>(*game, static_cast<int>(random() % 40), random);
+        const uint64_t key = game->board.position_hash;
+        const int length = game->history_length;
+        game->node_limit = 2000 + random() % 20000;
+        const search_result_t r = think(game.get(), 2 + static_cast<int>(random() % 6));
+        const bool has_moves = !legal_moves<B>(*game).empty();
+        EXPECT_EQ(game->board.position_hash, key) << name;
+        EXPECT_EQ(game->history_length, length) << name;
+        if (!r.found) continue;
+        EXPECT_TRUE(has_moves) << name;
+        EXPECT_TRUE(is_legal_move<B>(*game, r.best)) << name << " with " << workers << " workers";
+        if (r.line_length > 0) { EXPECT_EQ(r.line[0], r.best) << name; }
+        EXPECT_TRUE(line_is_legal<B>(*game, r)) << name << " with " << workers << " workers";
+        if (r.ponder) { EXPECT_EQ(r.line_length > 1 ? r.line[1] : 0, r.ponder) << name; }
+    }
+    set_search_worker_count(1);
+}
+
+TEST(SmpStress, LegalMovesAndLinesWithOneToEightWorkers) {
+    const struct {
+        const char *name;
+        variant_constructor_t variant;
+    } variants[] = {
+        {"normal", variant_normal},
+        {"berolina", variant_berolina},
+        {"pocket knight", variant_pocket_knight},
+        {"xiangqi", variant_xiangqi},
+        {"amazon", variant_amazon},
+        {"capablanca", variant_capablanca},
+        {"gothic", variant_gothic},
+        {"janus", variant_janus},
+        {"grand", variant_grand},
+        {"indian grand", variant_indian_grand},
+        {"shatranj", variant_shatranj},
+        {"makruk", variant_makruk},
+        {"burmese", variant_burmese},
+        {"spartan", variant_spartan},
+        {"maharaja", variant_maharaja},
+        {"knightmate", variant_knightmate},
+        {"courier", variant_courier},
+    };
+    std::mt19937 random(20261225);
+    for (const auto &v : variants) {
+        prepared_game_t probe = prepare(v.variant);
+        ASSERT_TRUE(probe) << v.name;
+        if (probe->board.wide)
+            stress<u128>(v.variant, v.name, random);
+        else
+            stress<uint64_t>(v.variant, v.name, random);
+    }
+}
+
+} // namespace
