@@ -2,6 +2,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
+TSAN_BUILD ?= build-tsan
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
@@ -11,7 +12,7 @@ FUZZ_TARGETS = protocol fen variant_file movement user_move
 SOAK_GAMES ?= 200
 SOAK_CYCLES ?= 1000
 
-.PHONY: all build run test install perft-deep sanitize fuzz soak memory format clean
+.PHONY: all build run test install perft-deep sanitize tsan stress fuzz soak memory format clean
 
 all: build
 
@@ -39,6 +40,19 @@ sanitize:
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The multi-threaded tests under ThreadSanitizer: searches with several workers in every variant,
+# stopped from another thread, and protocol sessions with cores, ponder, analysis, "?" and "quit".
+TSAN_TESTS = SmpStress|Think\.|StopLatency|smp_session|question_mark|quit_during|analysis|hint_after|ping_after
+tsan:
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARN_TSAN=ON $(CMAKE_FLAGS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target quarn quarn_tests
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+
+# The stress test of the multi-threaded search at length: thousands of searches.
+STRESS_SEARCHES ?= 300
+stress: build
+	QUARN_STRESS_SEARCHES=$(STRESS_SEARCHES) ./$(BUILD)/tests/quarn_tests --gtest_filter='SmpStress.*'
+
 # Every fuzz target for FUZZ_SECONDS (clang with libFuzzer); findings stay in $(FUZZ_BUILD).
 fuzz:
 	tests/fuzz/run_fuzz.sh build $(FUZZ_BUILD)
@@ -59,4 +73,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

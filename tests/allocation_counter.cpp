@@ -1,14 +1,17 @@
 // Replaces the global allocation functions of the test binary with counting ones.
 #include "allocation_counter.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace {
-long allocations = 0;
-}
+// The transcript tests read the engine's output on a thread of their own, and searches run
+// workers: the count is taken from several threads.
+std::atomic<long> allocations{0};
+} // namespace
 
-long allocation_count() { return allocations; }
+long allocation_count() { return allocations.load(); }
 
 void *operator new(std::size_t size) {
     allocations++;
