@@ -201,8 +201,8 @@ bool read_en_passant(reader_t &r, const char *&p) {
 
 } // namespace
 
-void read_fen(game_t *game, const char *text) {
-    if (!game || !text) return;
+bool read_fen(game_t *game, const char *text) {
+    if (!game || !text) return false;
     if (game->fifty_history.empty() || game->repetition_count.size() != 65536)
         prepare_history(*game, HISTORY_CAPACITY);
     reader_t r{game, text, game->board, 0};
@@ -226,7 +226,7 @@ void read_fen(game_t *game, const char *text) {
     }
     if (!ok) {
         restore_castling(castling);
-        return;
+        return false;
     }
     p = skip_spaces(p);
     long clock = 0;
@@ -238,6 +238,7 @@ void read_fen(game_t *game, const char *text) {
     game->fifty_history[0] = static_cast<uint8_t>(clock > 255 ? 255 : clock);
     std::fill(game->repetition_count.begin(), game->repetition_count.end(), 0);
     game->repetition_count[game->board.position_hash & 0xFFFF] = 1;
+    return true;
 }
 
 namespace {

@@ -7,5 +7,6 @@
 void new_game(game_t *game);
 
 // Sets the position from text and restarts the history. A null text leaves the game untouched; a
-// text that cannot be read is reported through error_out and leaves the position as it was.
-void read_fen(game_t *game, const char *text);
+// text that cannot be read is reported through error_out, leaves the position as it was and
+// returns false.
+bool read_fen(game_t *game, const char *text);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "build_version.h"
 #include "frontend/bench.h"
 #include "frontend/protocol.h"
 #include "frontend/version.h"
@@ -45,8 +46,9 @@ constexpr const char *HELP_TEXT =
     "\n"
     "See quarn(6) for the protocol commands and the variant file format.\n";
 
+// The program's own version; the interface is told the name and version of the feature line.
 void print_version() {
-    std::printf("%s %s %s %s\n", ENGINE_NAME, ENGINE_REVISION, ENGINE_BUILD, ENGINE_PLATFORM);
+    std::printf("%s %s (%s, commit %s)\n", ENGINE_NAME, QUARN_VERSION, QUARN_ARCH, QUARN_COMMIT);
 }
 
 int usage_error(const std::string &message) {
@@ -70,8 +72,7 @@ std::string unreadable_reason(const char *path) {
     std::FILE *file = std::fopen(path, "r");
     if (!file) return std::strerror(errno);
     char buffer[4096];
-    while (std::fread(buffer, 1, sizeof buffer, file) == sizeof buffer) {
-    }
+    while (std::fread(buffer, 1, sizeof buffer, file) == sizeof buffer) {}
     const int error = std::ferror(file) ? errno : 0;
     std::fclose(file);
     return error ? std::strerror(error) : "";
@@ -92,16 +93,19 @@ int run_bench_command(int argc, char **argv) {
     int depth = 8;
     if (argc > 3) return usage_error("bench takes one DEPTH at most");
     if (argc == 3 && !read_count(argv[2], 1, MAX_BENCH_DEPTH, depth))
-        return usage_error("bench: DEPTH must be a whole number from 1 to " + std::to_string(MAX_BENCH_DEPTH) +
-                           ", not '" + argv[2] + "'");
+        return usage_error("bench: DEPTH must be a whole number from 1 to " +
+                           std::to_string(MAX_BENCH_DEPTH) + ", not '" + argv[2] + "'");
     return run_bench(depth);
 }
 
 int run_perft_arguments(int argc, char **argv) {
     int depth = 0;
     if (argc < 3) return usage_error("perft needs a DEPTH");
-    if (!read_count(argv[2], 1, INT_MAX, depth))
-        return usage_error(std::string("perft: DEPTH must be a whole number from 1 up, not '") + argv[2] + "'");
+    // A depth that cannot be counted fails like a position or variant that cannot be set up.
+    if (!read_count(argv[2], 1, INT_MAX, depth)) {
+        std::fprintf(stderr, "quarn: perft: DEPTH must be a whole number from 1 up, not '%s'\n", argv[2]);
+        return 1;
+    }
     const char *variant = argc > 3 ? argv[3] : nullptr;
     // The position text may come as one argument or as its blank-separated fields, which can
     // begin with "-" ("-" for no castling rights).
@@ -132,7 +136,8 @@ int main(int argc, char **argv) {
     }
     if (first[0] == '-') return usage_error("unknown option '" + first + "'");
     if (first == "bench") return run_bench_command(argc, argv);
-    if (first == "evalbench") return argc == 2 ? run_eval_bench() : usage_error("evalbench takes no arguments");
+    if (first == "evalbench")
+        return argc == 2 ? run_eval_bench() : usage_error("evalbench takes no arguments");
     if (first == "perft") return run_perft_arguments(argc, argv);
     if (argc > 2) return usage_error("one variant file at most, not '" + std::string(argv[2]) + "' too");
     return run_engine(argv[1]);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <csignal>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -196,28 +197,37 @@ after_t start_new_game() {
     return after_t::engine_turn;
 }
 
+namespace {
+
+// The words a variant name is searched for, in the order they are tried: the first word found in
+// the name chooses. "seirawan" and "fairy" play the variant their option chose (no constructor here).
+struct variant_word_t {
+    const char *word;
+    variant_constructor_t constructor;
+};
+const variant_word_t variant_words[] = {
+    {"normal", variant_normal},         {"fischerandom", variant_normal},
+    {"berolina", variant_berolina},     {"pocketknight", variant_pocket_knight},
+    {"amazon", variant_amazon},         {"spartan", variant_spartan},
+    {"knightmate", variant_knightmate}, {"maharaja", variant_maharaja},
+    {"makruk", variant_makruk},         {"seirawan", nullptr},
+    {"burmese", variant_burmese},       {"shatranj", variant_shatranj},
+    {"capablanca", variant_capablanca}, {"caparandom", variant_capablanca},
+    {"gothic", variant_gothic},         {"janus", variant_janus},
+    {"courier", variant_courier},       {"xiangqi", variant_xiangqi},
+    {"grand", variant_grand},           {"fairy", nullptr},
+};
+
+} // namespace
+
 // The constructor a variant name selects, first matching word first. Null for a name that
 // selects nothing, and for "seirawan" while no variant is chosen for it.
 variant_constructor_t named_variant(const char *text) {
-    auto has = [&](const char *word) { return std::strstr(text, word) != nullptr; };
-    if (has("normal") || has("fischerandom")) return variant_normal;
-    if (has("berolina")) return variant_berolina;
-    if (has("pocketknight")) return variant_pocket_knight;
-    if (has("amazon")) return variant_amazon;
-    if (has("spartan")) return variant_spartan;
-    if (has("knightmate")) return variant_knightmate;
-    if (has("maharaja")) return variant_maharaja;
-    if (has("makruk")) return variant_makruk;
-    if (has("seirawan")) return frontend.seirawan_variant;
-    if (has("burmese")) return variant_burmese;
-    if (has("shatranj")) return variant_shatranj;
-    if (has("capablanca") || has("caparandom")) return variant_capablanca;
-    if (has("gothic")) return variant_gothic;
-    if (has("janus")) return variant_janus;
-    if (has("courier")) return variant_courier;
-    if (has("xiangqi")) return variant_xiangqi;
-    if (has("grand")) return variant_grand;
-    if (has("fairy")) return frontend.fairy_variant;
+    for (const variant_word_t &row : variant_words) {
+        if (!std::strstr(text, row.word)) continue;
+        if (row.constructor) return row.constructor;
+        return row.word[0] == 's' ? frontend.seirawan_variant : frontend.fairy_variant;
+    }
     return nullptr;
 }
 
@@ -676,21 +686,44 @@ void run_perft(game_t &game, int depth) {
     protocol_printf("Nodes searched: %llu\n", static_cast<unsigned long long>(total));
 }
 
+namespace {
+
+// Messages of the command-line tools, on standard error after "quarn: ", without the protocol's
+// "Error: " in front.
+void command_line_error(const char *format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    const char *message = std::strncmp(text, "Error: ", 7) ? text : text + 7;
+    std::fprintf(stderr, "quarn: %s", message);
+}
+
+} // namespace
+
 int run_perft_command(int depth, const char *variant, const char *fen) {
     init_hash_keys();
     const variant_constructor_t constructor = variant ? named_variant(variant) : variant_normal;
     if (!constructor) {
-        std::fprintf(stderr, "Unknown variant '%s'\n", variant);
+        std::string names;
+        for (const variant_word_t &row : variant_words)
+            if (row.constructor) names.append(names.empty() ? "" : ", ").append(row.word);
+        std::fprintf(stderr, "quarn: unknown variant '%s' (the variants are %s)\n", variant, names.c_str());
         return 1;
     }
     game_t *game = constructor();
     if (!game) {
-        std::fprintf(stderr, "Could not initialise game!\n");
+        std::fprintf(stderr, "quarn: could not initialise the game\n");
         return 1;
     }
     new_game(game);
+    game->error_out = command_line_error;
     rename_squares_for_interface();
-    if (fen) read_fen(game, fen);
+    if (fen && !read_fen(game, fen)) {
+        free_game(game);
+        return 1;
+    }
     run_perft(*game, depth);
     free_game(game);
     return 0;
