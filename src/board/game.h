@@ -22,6 +22,10 @@ constexpr int SCORE_DRAW = 0;
 constexpr int SCORE_ILLEGAL = -16001;
 constexpr int SCORE_BARE_KING = 16001;
 constexpr int SCORE_ILLEGAL_ROOT = -16100;
+// Scores beyond MATE_BOUND in size are mates: MATE less the plies to the mate.
+constexpr int MATE_BOUND = 15000;
+// xboard's thinking-line score of a mate in N moves: XBOARD_MATE + N (-XBOARD_MATE - N when mated).
+constexpr int XBOARD_MATE = 100000;
 
 // Bits of piece_flags.
 constexpr uint8_t PF_ROYAL = 1;

@@ -16,8 +16,6 @@ bool search_limits_reached(game_t &game);
 
 namespace {
 
-constexpr int MATE_BOUND = 15000;
-
 bool is_mate_score(int v) { return v < -MATE_BOUND || v > MATE_BOUND; }
 
 // Number of piece types of which the side has a piece on the board.

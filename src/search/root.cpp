@@ -94,6 +94,8 @@ struct iteration_t {
     game_t *game;
     int64_t t0;
     int printed_depth;
+    // While pondering: the opponent's expected move, with which the printed line begins.
+    move_t pondered;
 };
 
 double seconds_since(int64_t t0) { return static_cast<double>(clock_now_us() - t0) / 1e6; }
@@ -160,15 +162,53 @@ void store_line(game_t &game, int E) {
     }
 }
 
-void print_thinking(const iteration_t &it, int E) {
+// The score of a thinking line as xboard reads it: mates as XBOARD_MATE + the moves to the mate.
+int interface_score(int E) {
+    if (E > MATE_BOUND) return XBOARD_MATE + std::max(1, (MATE - E + 1) / 2);
+    if (E < -MATE_BOUND) return -XBOARD_MATE - std::max(1, (MATE + E + 1) / 2);
+    return E;
+}
+
+// The last thinking line printed. A line already shown for the position, with the same score, is not
+// shown again by an iteration that searched nothing (answered from the table, which costs at most a
+// move searched per root move), nor in analysis, which
+// restarts the search when it ends (after a mate is found), by a search that has not got deeper.
+struct printed_line_t {
+    bool any = false;
+    uint64_t key = 0;
+    int depth = 0, score = 0, length = 0;
+    move_t line[MAX_PLY + 1];
+};
+printed_line_t last_printed;
+
+bool shown_already(const iteration_t &it, int E, bool searched) {
+    const search_memory_t &m = *it.game->search;
+    const printed_line_t &p = last_printed;
+    return p.any && (!searched || it.printed_depth <= p.depth) && p.key == it.game->board.position_hash &&
+           p.score == E && p.length == m.pv_length[0] && p.line[0] == it.pondered &&
+           std::equal(m.pv[0], m.pv[0] + m.pv_length[0], p.line + 1);
+}
+
+void print_thinking(const iteration_t &it, int E, bool searched) {
     printer_t out = it.game->thinking_out;
     if (!out) return;
     const search_memory_t &m = *it.game->search;
+    if (shown_already(it, E, searched)) return;
     const uint64_t centiseconds = static_cast<uint64_t>(clock_now_us() - it.t0) / 10000;
-    out("% 3d % 3d %5" PRIu64 " %9" PRIu64 " ", it.printed_depth, E, centiseconds,
+    out("% 3d % 3d %5" PRIu64 " %9" PRIu64 " ", it.printed_depth, interface_score(E), centiseconds,
         search_stats.moves_searched);
+    char buffer[MOVE_TEXT_SIZE];
+    if (it.pondered) out("%s ", move_to_text(it.pondered, buffer));
     print_line(out, m, false);
     out("\n");
+    printed_line_t &p = last_printed;
+    p.any = true;
+    p.key = it.game->board.position_hash;
+    p.depth = it.printed_depth;
+    p.score = E;
+    p.length = m.pv_length[0];
+    p.line[0] = it.pondered;
+    std::copy(m.pv[0], m.pv[0] + m.pv_length[0], p.line + 1);
 }
 
 void print_summary(const iteration_t &it, int E, double branching, double ebr) {
@@ -205,6 +245,10 @@ template <class B> bool think_width(game_t &game, int depth_limit) {
     // flags and replaces the search memory) before the search returns, and the move found for the
     // old position must then not be played.
     const bool analysing = game.analysing, pondering = game.pondering;
+    if (!analysing) last_printed.any = false;
+    // Pondering searches the position after the opponent's expected move, the last one played.
+    const move_t pondered =
+        pondering && !analysing && game.history_length > 0 ? game.move_history[game.history_length - 1] : 0;
 
     // Start.
     abort_search = false;
@@ -281,7 +325,8 @@ template <class B> bool think_width(game_t &game, int depth_limit) {
     m.pv[0][0] = best;
     m.pv_length[0] = 1;
     for (int d = 1; d < max_depth; d++) {
-        iteration_t it{&game, t0, d + 1};
+        iteration_t it{&game, t0, d + 1, pondered};
+        const uint64_t searched_before = search_stats.moves_searched;
         m.pv[0][0] = best;
         m.pv_length[0] = 1;
         for (int M = 0; M < root.legal; M++) {
@@ -357,7 +402,8 @@ template <class B> bool think_width(game_t &game, int depth_limit) {
         }
         walk_line(game);
         store_line(game, E);
-        print_thinking(it, E);
+        print_thinking(it, E,
+                       search_stats.moves_searched - searched_before > static_cast<uint64_t>(root.legal));
         const int64_t now = clock_now_us();
         const int64_t took = now - iteration_start;
         const double ebr =
