@@ -140,9 +140,8 @@ TEST(CommandLine, StatusAndMessages) {
 TEST(CommandLine, VersionIsTheProgramsOwn) {
     const run_t version = run_quarn({"--version"}, "");
     EXPECT_TRUE(std::regex_search(
-        version.out,
-        std::regex(std::string("^Quarn ") + QUARN_PROJECT_VERSION +
-                   " \\([a-z0-9_]+, commit ([0-9a-f]{12}(-modified)?|unknown)\\)\n$")))
+        version.out, std::regex(std::string("^Quarn ") + QUARN_PROJECT_VERSION +
+                                " \\([a-z0-9_]+, commit ([0-9a-f]{12}(-modified)?|unknown)\\)\n$")))
         << version.out;
     const run_t features = run_quarn({}, "protover 2\n");
     EXPECT_NE(
