@@ -12,8 +12,6 @@
 #include "search/time_control.h"
 #include "search/tt.h"
 
-bool search_limits_reached(game_t &game);
-
 namespace {
 
 bool is_mate_score(int v) { return v < -MATE_BOUND || v > MATE_BOUND; }

@@ -22,6 +22,8 @@ extern search_stats_t search_stats;
 template <class B> int alpha_beta(game_t &game, int alpha, int beta, int depth, int ply);
 // Captures and promotions below the horizon (every move while in check).
 template <class B> int quiescence(game_t &game, int alpha, int beta, int depth, int ply);
+// The node and time limits, checked at the entry of every node: true once the search is to stop.
+bool search_limits_reached(game_t &game);
 
 // Chooses a move by iterative deepening and, unless analysing, plays it. False when there was
 // nothing to search: the game is over by the fifty-move rule, by repetition or for lack of moves.
