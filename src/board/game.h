@@ -169,7 +169,6 @@ struct game_t {
     input_fn_t input_fn = nullptr;
     time_check_fn_t time_check_fn = nullptr;
     printer_t thinking_out = nullptr;
-    printer_t verbose_out = nullptr;
     printer_t error_out = nullptr;
     bool pondering = false;
     bool analysing = false;

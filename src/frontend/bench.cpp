@@ -58,7 +58,6 @@ int run_bench(int depth) {
         new_game(game);
         if (p.fen) read_fen(game, p.fen);
         game->thinking_out = nullptr;
-        game->verbose_out = nullptr;
         game->error_out = nullptr;
         game->analysing = true; // search only, do not play
         random_seed(4357);      // the opening's random ordering term is the same in every run
@@ -66,7 +65,8 @@ int run_bench(int depth) {
         think(game, depth);
         const int64_t us = clock_now_us() - position_start;
         const uint64_t nodes = search_stats.moves_searched;
-        std::printf("%-14s %12" PRIu64 " %9.1f %10.0f  %s\n", p.variant, nodes, static_cast<double>(us) / 1000,
+        std::printf("%-14s %12" PRIu64 " %9.1f %10.0f  %s\n", p.variant, nodes,
+                    static_cast<double>(us) / 1000,
                     us > 0 ? static_cast<double>(nodes) * 1e6 / static_cast<double>(us) : 0.0,
                     p.fen ? p.fen : "(start)");
         total += search_stats.moves_searched;

@@ -1,4 +1,5 @@
 #include "frontend/engine_turn.h"
+#include "board/text.h"
 
 #include <cctype>
 #include <cstring>
@@ -19,29 +20,11 @@ namespace {
 
 char search_line[MAX_LINE_LENGTH + 1];
 
-void strip_line(char *line) {
-    size_t n = std::strlen(line);
-    while (n > 0 && std::isspace(static_cast<unsigned char>(line[n - 1]))) line[--n] = 0;
-}
-
-const char *skip_blanks(const char *text) {
-    while (std::isspace(static_cast<unsigned char>(*text))) text++;
-    return text;
-}
-
+// A move from a square to a square ends in its promotion letter or a space.
 void print_move(const game_t &game, move_t m) {
-    if ((pickup_count(m) == 0 && drop_count(m) == 1) || (pickup_count(m) == 2 && drop_count(m) == 2)) {
-        char buffer[MOVE_TEXT_SIZE];
-        protocol_printf("move %s\n", move_to_text(m, buffer));
-        return;
-    }
-    const int promoted = field_type(m, pickup_count(m));
-    const char letter = game.interface_promotion_letter[promoted] ? game.interface_promotion_letter[promoted]
-                                                                  : piece_letters[promoted];
-    const char promotion =
-        is_promotion(m) ? static_cast<char>(std::tolower(static_cast<unsigned char>(letter))) : ' ';
-    protocol_printf("move %s%s%c\n", geometry.square_name[move_from(m)], geometry.square_name[move_to(m)],
-                    promotion);
+    char buffer[MOVE_TEXT_SIZE];
+    const bool padded = !is_drop(m) && !is_castling(m) && !is_promotion(m);
+    protocol_printf("move %s%s\n", move_to_coordinates(&game, m, buffer), padded ? " " : "");
 }
 
 // The result of a game whose side to move has no move, worded as the variant scores it: a side
@@ -141,7 +124,7 @@ void engine_turn(game_t *game) {
 bool search_command_handler(game_t *game) {
     if (!fresh_input_pending()) return false;
     if (!read_fresh_input_line(search_line, sizeof search_line)) return false;
-    strip_line(search_line);
+    strip_trailing_blanks(search_line);
     const char *text = skip_blanks(search_line);
     if (keeps_search_going(text)) return false;
     auto has = [&](const char *word) { return std::strstr(text, word) != nullptr; };
@@ -176,7 +159,7 @@ bool analysis_command_handler(game_t *game) {
         game->analysing = false;
         return true;
     }
-    strip_line(search_line);
+    strip_trailing_blanks(search_line);
     const char *text = skip_blanks(search_line);
     if (keeps_search_going(text)) return false;
     if (has_command_word(text, "lift")) {

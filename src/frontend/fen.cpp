@@ -1,6 +1,7 @@
 // Position text: an extended FEN with boards up to 16x16, holdings in brackets, castling by
 // KQkq or by rook files, and an optional explicit en-passant victim.
 #include "frontend/fen.h"
+#include "board/text.h"
 
 #include <cctype>
 #include <cstring>
@@ -32,12 +33,6 @@ bool piece_of_letter(const piece_table_t &pieces, char letter, int &type, int &s
         return true;
     }
     return false;
-}
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-const char *skip_spaces(const char *p) {
-    while (is_space(*p)) p++;
-    return p;
 }
 
 // Reads a square "file letter, one rank digit counted from 1"; false when it is not on the board.
@@ -86,7 +81,7 @@ bool fail(reader_t &r, const char *reason) {
 bool read_placement(reader_t &r, const char *&p) {
     const int files = geometry.board_files;
     int rank = geometry.board_ranks - 1, file = 0;
-    for (; *p && !is_space(*p) && *p != '['; p++) {
+    for (; *p && !is_blank(*p) && *p != '['; p++) {
         if (rank < 0) return fail(r, "too many ranks");
         char c = *p;
         if (c == '/') {
@@ -139,7 +134,7 @@ void read_castling(reader_t &r, const char *&p) {
     b.unmoved_bb &= ~origins;
     u128 marks = 0;
     const int F = geometry.board_files, R = geometry.board_ranks;
-    for (; *p && !is_space(*p); p++) {
+    for (; *p && !is_blank(*p); p++) {
         char c = *p;
         int wing = -1, colour = std::isupper(static_cast<unsigned char>(c)) ? WHITE : BLACK;
         if (c == 'K' || c == 'k')
@@ -182,7 +177,7 @@ bool read_en_passant(reader_t &r, const char *&p) {
     int ep, victim;
     if (!read_square(p, ep)) return fail(r, "en-passant square off the board");
     const int F = geometry.board_files;
-    if (!p[2] || is_space(p[2])) {
+    if (!p[2] || is_blank(p[2])) {
         victim = b.side_to_move == BLACK ? ep + F : ep - F;
         p += 2;
     } else {
@@ -211,24 +206,24 @@ bool read_fen(game_t *game, const char *text) {
     const char *p = text;
     bool ok = read_placement(r, p);
     if (ok) {
-        p = skip_spaces(p);
+        p = skip_blanks(p);
         read_holdings(r, p);
-        p = skip_spaces(p);
+        p = skip_blanks(p);
         if (*p == 'b') {
             r.board.side_to_move = BLACK;
             r.board.position_hash ^= side_key;
         }
         if (*p) p++;
-        p = skip_spaces(p);
+        p = skip_blanks(p);
         read_castling(r, p);
-        p = skip_spaces(p);
+        p = skip_blanks(p);
         ok = read_en_passant(r, p);
     }
     if (!ok) {
         restore_castling(castling);
         return false;
     }
-    p = skip_spaces(p);
+    p = skip_blanks(p);
     long clock = 0;
     if (std::isdigit(static_cast<unsigned char>(*p))) clock = std::strtol(p, nullptr, 10);
     if (!r.board.wide) r.board.unmoved_bb &= 0xFF000000000000FFull;
@@ -267,7 +262,6 @@ void new_game(game_t *game) {
     game->release_tables = release_search_tables;
     game->analysing = game->pondering = false;
     game->ponder_move = 0;
-    game->verbose_out = default_verbose_out;
     game->thinking_out = default_thinking_out;
     game->error_out = default_error_out;
 }

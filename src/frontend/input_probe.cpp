@@ -58,9 +58,6 @@ bool fresh_input_pending() {
     return r > 0; // readable, hung up or in error: a read will not block
 }
 
-bool input_pending_fn(game_t *) { return input_pending(); }
-bool input_pending_check(game_t *) { return input_pending(); }
-
 bool read_input_line(char *line, size_t capacity) {
     if (!deferred.empty()) {
         const std::string &next = deferred.front();

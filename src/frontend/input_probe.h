@@ -11,8 +11,6 @@ constexpr size_t MAX_LINE_LENGTH = 65535;
 // True when a line read would not block: bytes wait in the line buffer or on the descriptor, or
 // input has been closed (the read then meets the end of input).
 bool input_pending();
-bool input_pending_fn(game_t *game);    // input_fn form
-bool input_pending_check(game_t *game); // time-check form
 
 // Reads one line (without its line feed) into line, at most MAX_LINE_LENGTH characters; the rest
 // of a longer line is discarded. Returns false at end of input when nothing was read.

@@ -212,13 +212,13 @@ bool parse_user_move(game_t *game, const char *text) {
     return true;
 }
 
-const char *move_to_coordinates(move_t move, char *buffer) {
+const char *move_to_coordinates(const game_t *game, move_t move, char *buffer) {
     char *out = buffer ? buffer : static_coordinate_buffer;
     if (is_drop(move) || is_castling(move)) return move_to_text(move, out);
-    const char promotion =
-        is_promotion(move)
-            ? static_cast<char>(std::tolower(static_cast<unsigned char>(promotion_letter(move))))
-            : 0;
+    char letter = promotion_letter(move);
+    if (letter && game && game->interface_promotion_letter[field_type(move, pickup_count(move))])
+        letter = game->interface_promotion_letter[field_type(move, pickup_count(move))];
+    const char promotion = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
     std::snprintf(out, MOVE_TEXT_SIZE, "%s%s%c", geometry.square_name[move_from(move)],
                   geometry.square_name[move_to(move)], promotion);
     return out;

@@ -1,5 +1,6 @@
 // The main loop and the interface commands.
 #include "frontend/protocol.h"
+#include "board/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -513,9 +514,10 @@ after_t on_move(const char *text) {
     return after_t::engine_turn;
 }
 
-void print_perft_line(void *, move_t move, uint64_t leaves) {
+void print_perft_line(void *game, move_t move, uint64_t leaves) {
     char text[MOVE_TEXT_SIZE];
-    protocol_printf("%s: %llu\n", move_to_coordinates(move, text), static_cast<unsigned long long>(leaves));
+    protocol_printf("%s: %llu\n", move_to_coordinates(static_cast<const game_t *>(game), move, text),
+                    static_cast<unsigned long long>(leaves));
 }
 
 // "perft N": the leaf count below every legal move of the current position, then the total.
@@ -588,8 +590,6 @@ bool row_matches(const row_t &row, const char *text) {
     }
     return false;
 }
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 // The moves that "lift" shows: those of the side to move, or none without a game.
 void rebuild_highlight_moves() {
@@ -682,7 +682,7 @@ void send_highlight(const game_t *game, int square) {
 }
 
 void run_perft(game_t &game, int depth) {
-    const uint64_t total = perft_divide(game, depth, print_perft_line, nullptr);
+    const uint64_t total = perft_divide(game, depth, print_perft_line, &game);
     protocol_printf("Nodes searched: %llu\n", static_cast<unsigned long long>(total));
 }
 
@@ -740,10 +740,8 @@ void quit_program() {
 }
 
 bool handle_command_line(char *line) {
-    size_t length = std::strlen(line);
-    while (length > 0 && is_blank(line[length - 1])) line[--length] = 0;
-    const char *text = line;
-    while (is_blank(*text)) text++;
+    strip_trailing_blanks(line);
+    const char *text = skip_blanks(line);
 
     handler_t handler = on_move;
     for (const row_t &row : command_rows)
@@ -767,7 +765,6 @@ int run_protocol(const char *variant_file) {
     }
     init_hash_keys();
     input_probe = input_pending;
-    default_verbose_out = nullptr;
     default_thinking_out = protocol_printf;
     default_error_out = telluser_printf;
     // Everything written goes out at once: the board display uses the C library, the printers write().

@@ -80,14 +80,9 @@ int root_bonus(const game_t &game, move_t m) {
     return bonus;
 }
 
-void print_line(printer_t out, const search_memory_t &m, bool san) {
+void print_line(printer_t out, const search_memory_t &m) {
     char buffer[MOVE_TEXT_SIZE];
-    for (int i = 0; i < m.pv_length[0]; i++) {
-        if (san)
-            out("%-5s ", move_to_san(nullptr, m.pv[0][i], buffer));
-        else
-            out("%s ", move_to_text(m.pv[0][i], buffer));
-    }
+    for (int i = 0; i < m.pv_length[0]; i++) out("%s ", move_to_text(m.pv[0][i], buffer));
 }
 
 struct iteration_t {
@@ -97,20 +92,6 @@ struct iteration_t {
     // While pondering: the opponent's expected move, with which the printed line begins.
     move_t pondered;
 };
-
-double seconds_since(int64_t t0) { return static_cast<double>(clock_now_us() - t0) / 1e6; }
-
-void print_diagnostic(const iteration_t &it, const char *mark, int E, int v, int length, int qdepth) {
-    printer_t out = it.game->verbose_out;
-    if (!out) return;
-    const search_memory_t &m = *it.game->search;
-    out("<%2d>   %s   % 7.2f %8d   %+7.2f -> %+7.2f    %2d /%2d ", it.printed_depth, mark,
-        seconds_since(it.t0), static_cast<int>(search_stats.nodes_visited), E * 0.01, v * 0.01, length,
-        qdepth);
-    print_line(out, m, true);
-    if (m.pv_from_hash[0]) out("<H>");
-    out("\n");
-}
 
 // The root line becomes move followed by the line its child search left.
 void take_root_line(search_memory_t &m, move_t move) {
@@ -199,7 +180,7 @@ void print_thinking(const iteration_t &it, int E, bool searched) {
         search_stats.moves_searched);
     char buffer[MOVE_TEXT_SIZE];
     if (it.pondered) out("%s ", move_to_text(it.pondered, buffer));
-    print_line(out, m, false);
+    print_line(out, m);
     out("\n");
     printed_line_t &p = last_printed;
     p.any = true;
@@ -209,32 +190,6 @@ void print_thinking(const iteration_t &it, int E, bool searched) {
     p.length = m.pv_length[0];
     p.line[0] = it.pondered;
     std::copy(m.pv[0], m.pv[0] + m.pv_length[0], p.line + 1);
-}
-
-void print_summary(const iteration_t &it, int E, double branching, double ebr) {
-    printer_t out = it.game->verbose_out;
-    if (!out) return;
-    const search_memory_t &m = *it.game->search;
-    out("[%2d] %+7.2f % 7.2f %8d (<BR>=%5.2f, EBR=%5.2f) %2d /%2d ", it.printed_depth, E * 0.01,
-        seconds_since(it.t0), static_cast<int>(search_stats.nodes_visited), branching, ebr, m.pv_length[0],
-        m.pv_qdepth[0]);
-    print_line(out, m, true);
-    if (m.pv_from_hash[0]) out("<H>");
-    out("\n");
-}
-
-void print_statistics(const game_t &game, int64_t t0) {
-    printer_t out = game.verbose_out;
-    if (!out) return;
-    const search_stats_t &s = search_stats;
-    const double total = static_cast<double>(s.nodes_visited + s.tt_hits);
-    const double micros = std::max<double>(1.0, static_cast<double>(clock_now_us() - t0));
-    out("%" PRIu64
-        " nodes visited (%d [%.2f%%] in transposition table), %g nodes/s\n%d branches pruned\n%" PRIu64
-        " moves searched (average branching ratio %.2f)\n",
-        s.nodes_visited, static_cast<int>(s.tt_hits), total > 0 ? 100.0 * s.tt_hits / total : 0.0,
-        total * 1e6 / micros, static_cast<int>(s.branches_pruned), s.moves_searched,
-        s.nodes_visited ? static_cast<double>(s.moves_searched) / s.nodes_visited : 0.0);
 }
 
 template <class B> bool think_width(game_t &game, int depth_limit) {
@@ -281,7 +236,6 @@ template <class B> bool think_width(game_t &game, int depth_limit) {
     const tt_entry_t *e = tt_probe(game.transposition_table, board.position_hash);
     const move_t hash_move = e ? e->move : 0;
     const int hash_score = e ? e->score : 0;
-    int64_t iteration_start = clock_now_us();
 
     // Root ordering.
     const int n = root.list.count;
@@ -321,7 +275,6 @@ template <class B> bool think_width(game_t &game, int depth_limit) {
     const int max_depth = root.legal == 1 ? 0 : std::min(depth_limit, MAX_ITERATIONS);
 
     int mate_depth = -1;
-    int64_t previous_iteration_us = 0;
     m.pv[0][0] = best;
     m.pv_length[0] = 1;
     for (int d = 1; d < max_depth; d++) {
@@ -385,36 +338,17 @@ template <class B> bool think_width(game_t &game, int depth_limit) {
             if (abort_search) break;
             root.score[i] = v;
             root.nodes[i] = search_stats.moves_searched - before;
-            if (M == 0 && v < E - 50 && d > 1) {
-                const int length = m.pv_length[0], qdepth = m.pv_qdepth[0];
-                take_root_line(m, mv);
-                print_diagnostic(it, "---", E, v, length, qdepth);
-            }
+            // The best move failing low still gives its line.
+            if (M == 0 && v < E - 50 && d > 1) take_root_line(m, mv);
             if (M > 0 && v <= E) continue;
-            const int length = m.pv_length[0], qdepth = m.pv_qdepth[0];
             best = mv;
             take_root_line(m, mv);
-            if (d > 1 && v > E + 50)
-                print_diagnostic(it, "!!!", E, v, length, qdepth);
-            else if (d > 1 && M > 0)
-                print_diagnostic(it, "   ", E, v, length, qdepth);
             E = v;
         }
         walk_line(game);
         store_line(game, E);
         print_thinking(it, E,
                        search_stats.moves_searched - searched_before > static_cast<uint64_t>(root.legal));
-        const int64_t now = clock_now_us();
-        const int64_t took = now - iteration_start;
-        const double ebr =
-            previous_iteration_us > 0 ? static_cast<double>(took) / previous_iteration_us : 0.0;
-        previous_iteration_us = took;
-        iteration_start = now;
-        print_summary(it, E,
-                      search_stats.nodes_visited
-                          ? static_cast<double>(search_stats.moves_searched) / search_stats.nodes_visited
-                          : 0.0,
-                      ebr);
         // Next iteration: the most laborious moves first, the best move in front.
         std::stable_sort(root.index, root.index + root.legal, [&](int a, int b) {
             const bool a_best = root.list.moves[a] == best, b_best = root.list.moves[b] == best;
@@ -424,7 +358,6 @@ template <class B> bool think_width(game_t &game, int depth_limit) {
         if (E > 14999 || E < -14999) {
             const int plies = 16000 - std::abs(E);
             if (mate_depth < 0 || plies < mate_depth) mate_depth = plies;
-            if (game.verbose_out) game.verbose_out("Mate in %d (%d ply)\n", plies / 2 + 1, plies);
             if (d >= mate_depth || m.pv_length[0] == mate_depth) break;
         }
         if (abort_search) break;
@@ -438,13 +371,6 @@ template <class B> bool think_width(game_t &game, int depth_limit) {
         if (clock_elapsed_ms(&game) > time_allotment(&game) / 2) break;
     }
 
-    if (game.verbose_out) {
-        char buffer[MOVE_TEXT_SIZE];
-        game.verbose_out(" --> %s %.2f\n", move_to_text(best, buffer), E * 0.01);
-        game.verbose_out("     ");
-        game.verbose_out("\n");
-        print_statistics(game, t0);
-    }
     if (!analysing) make_move<B>(game, best);
     const search_memory_t &line = *game.search;
     if (!pondering && line.pv_length[0] > 1 && line.pv[0][0] == best) game.ponder_move = line.pv[0][1];

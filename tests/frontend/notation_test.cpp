@@ -53,12 +53,22 @@ TEST(MoveText, PromotionsAndDropsAsTheEngineSendsThem) {
     move_list_t list;
     generate_moves(list, game->board, WHITE);
     char buffer[MOVE_TEXT_SIZE];
-    EXPECT_STREQ(move_to_coordinates(list.moves[0], buffer), "N@a1");
+    EXPECT_STREQ(move_to_coordinates(nullptr, list.moves[0], buffer), "N@a1");
     EXPECT_STREQ(move_to_text(list.moves[0], buffer), "N@a1");
     const int i = find_move(&list, square("e7"), square("e8"));
     ASSERT_GE(i, 0);
-    EXPECT_STREQ(move_to_coordinates(list.moves[i], buffer), "e7e8n");
+    EXPECT_STREQ(move_to_coordinates(nullptr, list.moves[i], buffer), "e7e8n");
     EXPECT_STREQ(move_to_text(list.moves[i], buffer), " e7-e8N");
+
+    // The interface knows Shatranj's ferz as its queen: a promotion to it is sent as "q".
+    game_ptr shatranj = build_test_variant("shatranj");
+    ASSERT_TRUE(set_position(*shatranj, "k7/4P3/8/8/8/8/8/4K3 w - - 0 1"));
+    move_list_t moves;
+    generate_moves(moves, shatranj->board, WHITE);
+    const int p = find_move(&moves, square("e7"), square("e8"));
+    ASSERT_GE(p, 0);
+    EXPECT_STREQ(move_to_coordinates(shatranj.get(), moves.moves[p], buffer), "e7e8q");
+    EXPECT_STREQ(move_to_coordinates(nullptr, moves.moves[p], buffer), "e7e8f");
 }
 
 // The piece type on a square after a typed move, or -1 when the text was refused. The square is
