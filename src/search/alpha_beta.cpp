@@ -56,8 +56,8 @@ template <class B> int alpha_beta(game_t &game, int alpha, int beta, int depth, 
 
     // B. Window for mate distances.
     const int k = ply;
-    int beta2 = std::min(beta, 15999 - k);
-    if (alpha < k - 16000) alpha = k - 15999;
+    int beta2 = std::min(beta, MATE - 1 - k);
+    if (alpha < k - MATE) alpha = k - (MATE - 1);
     const bool pv_node = alpha + 1 < beta;
     if (alpha >= beta2) {
         if (!pv_node) return alpha;
@@ -67,8 +67,8 @@ template <class B> int alpha_beta(game_t &game, int alpha, int beta, int depth, 
     if (beta2 <= -15001) beta2--;
     if (alpha > MATE_BOUND) alpha++;
     if (beta2 > MATE_BOUND) beta2++;
-    beta2 = std::min(beta2, 15999 - k);
-    if (alpha < k - 16000) alpha = k - 15999;
+    beta2 = std::min(beta2, MATE - 1 - k);
+    if (alpha < k - MATE) alpha = k - (MATE - 1);
     if (alpha >= beta2) {
         if (!pv_node) return alpha;
         beta2 = alpha + 1;
@@ -148,7 +148,7 @@ template <class B> int alpha_beta(game_t &game, int alpha, int beta, int depth, 
         if (is_mate_score(v) && depth <= 5) {
             mate_threat = true;
             extension = 1;
-            if (v > 14999) m.mate_killer[P] = reply;
+            if (v >= MATE_BOUND) m.mate_killer[P] = reply;
         }
     }
 
@@ -167,7 +167,7 @@ template <class B> int alpha_beta(game_t &game, int alpha, int beta, int depth, 
     sort_by_score(scores, list.count, order);
 
     // H. Move loop.
-    int best = -16000, bound = BOUND_UPPER;
+    int best = -MATE, bound = BOUND_UPPER;
     move_t best_move = 0;
     bool searched_any = false;
     for (int pos = 0; pos < list.count; pos++) {
@@ -198,8 +198,8 @@ template <class B> int alpha_beta(game_t &game, int alpha, int beta, int depth, 
             v = -alpha_beta<B>(game, -beta, -alpha, depth - 1, P);
         unmake_move<B>(game);
         if (abort_search) return 0;
-        if (v > 14999) v--;
-        if (v < -14999) v++;
+        if (v >= MATE_BOUND) v--;
+        if (v <= -MATE_BOUND) v++;
         update_history(m, mv, v > alpha);
         searched_any = true;
         if (v > best) {

@@ -133,10 +133,10 @@ void store_line(game_t &game, int E) {
         const move_t mv = m.pv[0][j];
         if (!tt_probe(game.transposition_table, key) && !is_capture(mv)) {
             int s = E;
-            if (s > 15000)
-                s = std::min(16000, s + j);
-            else if (s < -15000)
-                s = std::max(-16000, s - j);
+            if (s > MATE_BOUND)
+                s = std::min(MATE, s + j);
+            else if (s < -MATE_BOUND)
+                s = std::max(-MATE, s - j);
             tt_store(game.transposition_table, key, length - j, j % 2 ? -s : s, BOUND_EXACT, mv);
         }
         key = key_after(key, mv);
@@ -253,12 +253,12 @@ template <class B> bool think_width(game_t &game, int depth_limit) {
             continue;
         }
         root.gives_check[i] = in_check_test<B>(board, 1 - side);
-        root.score[i] = -alpha_beta<B>(game, -16000, 16000, 0, 0);
+        root.score[i] = -alpha_beta<B>(game, -MATE, MATE, 0, 0);
         unmake_move<B>(game);
         root.order_value[i] = root.score[i];
         if (e && mv == hash_move) {
             root.score[i] = hash_score;
-            root.order_value[i] = hash_score + 16000;
+            root.order_value[i] = hash_score + ORDER_HASH;
         } else {
             root.order_value[i] += root_bonus(game, mv);
         }
@@ -287,7 +287,7 @@ template <class B> bool think_width(game_t &game, int depth_limit) {
             const move_t mv = root.list.moves[i];
             const bool is_best = mv == best;
             int lo, hi;
-            if (is_best && E <= 15000) {
+            if (is_best && E <= MATE_BOUND) {
                 lo = E - 50;
                 hi = E + 50;
             } else {
@@ -302,23 +302,23 @@ template <class B> bool think_width(game_t &game, int depth_limit) {
             // Aspiration loop.
             int v = 0, step_lo = 1, step_hi = 1, passes = 0;
             for (;;) {
-                if (hi < -15000 || hi > 15000) hi += step_hi != 1 ? 2 : 1;
-                if (lo < -15000 || lo > 15000) lo -= step_lo != 1 ? 2 : 1;
+                if (hi < -MATE_BOUND || hi > MATE_BOUND) hi += step_hi != 1 ? 2 : 1;
+                if (lo < -MATE_BOUND || lo > MATE_BOUND) lo -= step_lo != 1 ? 2 : 1;
                 v = -alpha_beta<B>(game, -hi, -lo, d - r, 0);
-                if (v > 14999) v--;
-                if (v < -14999) v++;
+                if (v >= MATE_BOUND) v--;
+                if (v <= -MATE_BOUND) v++;
                 if (abort_search) break;
-                if (passes <= 2 && (v < -15000 || v > 15000) && ((v <= lo && M == 0) || v > hi)) {
-                    lo = std::max(-16000, v - 2);
-                    hi = std::min(16000, v + 2);
+                if (passes <= 2 && (v < -MATE_BOUND || v > MATE_BOUND) && ((v <= lo && M == 0) || v > hi)) {
+                    lo = std::max(-MATE, v - 2);
+                    hi = std::min(MATE, v + 2);
                     passes++;
                     continue;
                 }
                 if (v <= lo && M == 0) {
-                    if (v > 15000)
+                    if (v > MATE_BOUND)
                         lo = v - 2;
                     else {
-                        lo = std::max(-16000, v - step_lo);
+                        lo = std::max(-MATE, v - step_lo);
                         step_lo *= 100;
                     }
                     game.extra_time = static_cast<int>(clock_elapsed_ms(&game) / 2) + game.increment[side];
@@ -327,10 +327,10 @@ template <class B> bool think_width(game_t &game, int depth_limit) {
                 }
                 if (v < hi) break;
                 r = 0;
-                if (v > 15000)
-                    hi = std::min(16000, v + d);
+                if (v > MATE_BOUND)
+                    hi = std::min(MATE, v + d);
                 else {
-                    hi = std::min(16000, v + step_hi);
+                    hi = std::min(MATE, v + step_hi);
                     step_hi *= 100;
                 }
             }
@@ -355,8 +355,8 @@ template <class B> bool think_width(game_t &game, int depth_limit) {
             if (a_best != b_best) return a_best;
             return root.nodes[a] > root.nodes[b];
         });
-        if (E > 14999 || E < -14999) {
-            const int plies = 16000 - std::abs(E);
+        if (E >= MATE_BOUND || E <= -MATE_BOUND) {
+            const int plies = MATE - std::abs(E);
             if (mate_depth < 0 || plies < mate_depth) mate_depth = plies;
             if (d >= mate_depth || m.pv_length[0] == mate_depth) break;
         }
