@@ -184,6 +184,9 @@ struct game_t {
     // The letter the interface expects for a promotion to the type when it is not the type's own
     // (shatranj's ferz is "q" there); 0 = the type's notation letter.
     char interface_promotion_letter[MAX_PIECE_TYPES] = {};
+    // The interface's piece letters where they differ from the catalogue's, as pairs "interface
+    // letter, catalogue letter" in upper case ("BEQF": B for the elephant, Q for the ferz).
+    std::string interface_letters;
     std::string variant_name;
 };
 

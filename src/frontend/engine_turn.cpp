@@ -196,7 +196,7 @@ bool analysis_command_handler(game_t *game) {
     }
     if (has("setboard")) {
         const char *space = std::strchr(text, ' ');
-        if (space) read_fen(game, skip_blanks(space));
+        if (space) set_position_from_interface(game, skip_blanks(space));
         return true;
     }
     if (text[0] == '.') return false;

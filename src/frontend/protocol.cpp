@@ -158,13 +158,14 @@ void set_node_limit(uint64_t limit) {
     if (frontend.game) frontend.game->node_limit = limit;
 }
 
-// Boards with more than 9 ranks name their ranks from 0, as the interface does.
+// Boards with more than 9 ranks name their ranks from 0, one character each ('0' + rank: the
+// eleventh rank is ':'), as the interface does; moves are read the same way.
 void rename_squares_for_interface() {
     if (geometry.board_ranks <= 9) return;
     for (int r = 0; r < geometry.board_ranks; r++)
         for (int f = 0; f < geometry.board_files; f++) {
             int s = f + r * geometry.board_files;
-            std::snprintf(geometry.square_name[s], sizeof geometry.square_name[s], "%c%d", 'a' + f, r);
+            std::snprintf(geometry.square_name[s], sizeof geometry.square_name[s], "%c%c", 'a' + f, '0' + r);
         }
 }
 
@@ -310,7 +311,7 @@ after_t on_setboard(const char *text) {
     if (!frontend.game && !create_current_game(false)) return after_t::next_line;
     if (space) {
         while (*space == ' ') space++;
-        read_fen(frontend.game, space);
+        set_position_from_interface(frontend.game, space);
     }
     return after_t::engine_turn;
 }
@@ -345,11 +346,15 @@ after_t on_st(const char *text) {
     return after_t::engine_turn;
 }
 
-// The first square name found in the text after the command word, in square-index order.
+// The square named by the word after the command word; a word that is no whole square name
+// highlights nothing.
 after_t on_lift(const char *text) {
     const char *rest = after(text, 5);
+    while (*rest == ' ') rest++;
+    const size_t length = std::strcspn(rest, " \t\r\n");
     for (int s = 0; s < geometry.square_count; s++)
-        if (std::strstr(rest, geometry.square_name[s])) {
+        if (std::strlen(geometry.square_name[s]) == length &&
+            std::strncmp(rest, geometry.square_name[s], length) == 0) {
             send_highlight(frontend.game, s);
             break;
         }

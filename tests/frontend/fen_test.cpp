@@ -70,7 +70,7 @@ TEST(Fen, CastlingField) {
     } cases[] = {
         {" KQkq -", ""},
         {" -", "a1 e1 h1 a8 e8 h8"},
-        {" 0 1", ""},    // no field: every piece at home keeps its mark
+        {" 0 1", ""},              // no field: every piece at home keeps its mark
         {"", "a1 e1 h1 a8 e8 h8"}, // the text ends: no castling at all
         {" Kk 0 1", "a1 a8"},      // the rooks of castlings not named lose their marks
         {" Q", "h1 a8 e8 h8"},     // only the king and rook named by a letter are marked
@@ -241,7 +241,7 @@ TEST(Fen, RandomAndMutatedTexts) {
     } boards[] = {
         {variant_normal, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"},
         {variant_capablanca, "rnabqkbcnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNABQKBCNR w KQkq - 0 1"},
-        {variant_grand, "r8r/1nbqkmcbn1/pppppppppp/10/10/10/10/PPPPPPPPPP/1NBQKMCBN1/R8R w - - 0 1"},
+        {variant_grand, "r8r/1nbqkcabn1/pppppppppp/10/10/10/10/PPPPPPPPPP/1NBQKCABN1/R8R w - - 0 1"},
         {variant_pocket_knight, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[Nn] w KQkq -"},
         {nullptr, "k15/16/16/16/16/16/16/15K w - - 0 1"},
     };

@@ -100,11 +100,11 @@ TEST(TypedMoves, PromotionLettersChooseThePiece) {
 TEST(TypedMoves, GrandPawnsMayStayUnpromotedWhereTheZoneIsOptional) {
     const char *position = "4k5/10/1P8/10/10/10/10/10/10/4K5 w - - 0 1";
     game_ptr game = build_test_variant("grand");
-    const int pawn = find_piece(game.get(), "P"), marshal = find_piece(game.get(), "M");
+    const int pawn = find_piece(game.get(), "P"), marshal = find_piece(game.get(), "C");
     // Typed ranks count from 0 on this board: b8 is the ninth rank, where promotion is optional,
     // and b9 the last, where it is not.
     EXPECT_EQ(typed("grand", position, "b7b8", "b8"), pawn);
-    EXPECT_EQ(typed("grand", position, "b7b8m", "b8"), marshal);
+    EXPECT_EQ(typed("grand", position, "b7b8c", "b8"), marshal);
     EXPECT_EQ(typed("grand", "4k5/1P8/10/10/10/10/10/10/10/4K5 w - - 0 1", "b8b9", "b9"), -1);
     EXPECT_EQ(typed("grand", "4k5/1P8/10/10/10/10/10/10/10/4K5 w - - 0 1", "b8b9q", "b9"),
               find_piece(game.get(), "Q"));
