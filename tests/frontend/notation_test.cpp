@@ -95,6 +95,11 @@ TEST(TypedMoves, PromotionLettersChooseThePiece) {
     EXPECT_EQ(typed("normal", position, "e7e8n", "e8"), knight);
     EXPECT_EQ(typed("normal", position, "e7e8", "e8"), -1);
     EXPECT_EQ(typed("normal", position, "e7e8k", "e8"), -1);
+    // The interface's letter of a piece, where it differs: knightmate's commoner is m there.
+    game_ptr knightmate = build_test_variant("knightmate");
+    const int commoner = find_piece(knightmate.get(), "K");
+    EXPECT_EQ(typed("knightmate", "n7/4P3/8/8/8/8/8/4N3 w - - 0 1", "e7e8m", "e8"), commoner);
+    EXPECT_EQ(typed("knightmate", "n7/4P3/8/8/8/8/8/4N3 w - - 0 1", "e7e8k", "e8"), commoner);
 }
 
 TEST(TypedMoves, GrandPawnsMayStayUnpromotedWhereTheZoneIsOptional) {
@@ -105,6 +110,7 @@ TEST(TypedMoves, GrandPawnsMayStayUnpromotedWhereTheZoneIsOptional) {
     // and b9 the last, where it is not.
     EXPECT_EQ(typed("grand", position, "b7b8", "b8"), pawn);
     EXPECT_EQ(typed("grand", position, "b7b8c", "b8"), marshal);
+    EXPECT_EQ(typed("grand", position, "b7b8a", "b8"), find_piece(game.get(), "A"));
     EXPECT_EQ(typed("grand", "4k5/1P8/10/10/10/10/10/10/10/4K5 w - - 0 1", "b8b9", "b9"), -1);
     EXPECT_EQ(typed("grand", "4k5/1P8/10/10/10/10/10/10/10/4K5 w - - 0 1", "b8b9q", "b9"),
               find_piece(game.get(), "Q"));
