@@ -15,6 +15,7 @@
 #include "frontend/bench.h"
 #include "frontend/protocol.h"
 #include "frontend/version.h"
+#include "rules/perft.h"
 
 namespace {
 
@@ -102,8 +103,9 @@ int run_perft_arguments(int argc, char **argv) {
     int depth = 0;
     if (argc < 3) return usage_error("perft needs a DEPTH");
     // A depth that cannot be counted fails like a position or variant that cannot be set up.
-    if (!read_count(argv[2], 1, INT_MAX, depth)) {
-        std::fprintf(stderr, "quarn: perft: DEPTH must be a whole number from 1 up, not '%s'\n", argv[2]);
+    if (!read_count(argv[2], 1, MAX_PERFT_DEPTH, depth)) {
+        std::fprintf(stderr, "quarn: perft: DEPTH must be a whole number from 1 to %d, not '%s'\n",
+                     MAX_PERFT_DEPTH, argv[2]);
         return 1;
     }
     const char *variant = argc > 3 ? argv[3] : nullptr;

@@ -58,6 +58,42 @@ int read_int_after(const char *text, size_t n, int fallback) {
     return value;
 }
 
+// A time field: a plain decimal number (digits and at most one point, as in "0.5", "30" or
+// "00.5"), read from p up to the first character that is not part of it. Signs, exponents, "nan",
+// "inf" and hexadecimal numbers are refused. The value saturates far above any clock.
+bool read_time_number(const char *&p, double &value) {
+    const char *start = p;
+    bool digits = false, point = false;
+    for (; std::isdigit(static_cast<unsigned char>(*p)) || (*p == '.' && !point); p++) {
+        if (*p == '.')
+            point = true;
+        else
+            digits = true;
+    }
+    if (!digits) {
+        p = start;
+        return false;
+    }
+    value = std::min(std::strtod(start, nullptr), 1e12);
+    return true;
+}
+
+bool at_field_end(const char *p) { return *p == '\0' || *p == ' ' || *p == '\t'; }
+
+const char *skip_spaces(const char *p) {
+    while (*p == ' ' || *p == '\t') p++;
+    return p;
+}
+
+// Milliseconds of value units of unit_ms each, bounded by MAX_TIME_MS.
+int time_ms(double value, double unit_ms) {
+    return static_cast<int>(std::min(value * unit_ms + 0.5, double(MAX_TIME_MS)));
+}
+
+// What is kept back from a clock the interface sends, for its own delays: 200 ms, but a tenth of
+// a clock shorter than two seconds, so that a short clock is still used.
+int interface_reserve(int ms) { return std::min(200, ms / 10); }
+
 // ---- Features and options ----------------------------------------------------------------------
 
 void print_fairy_combo() {
@@ -156,6 +192,11 @@ void apply_clock(game_t *game) {
 void set_node_limit(uint64_t limit) {
     frontend.clock.node_limit = limit;
     if (frontend.game) frontend.game->node_limit = limit;
+}
+
+// The node limit of "nps" under "st": the nodes of the fixed time per move.
+uint64_t fixed_time_node_limit() {
+    return static_cast<uint64_t>(double(std::max(frontend.nodes_per_second, 0)) * frontend.seconds_per_move);
 }
 
 // Boards with more than 9 ranks name their ranks from 0, one character each ('0' + rank: the
@@ -334,15 +375,20 @@ after_t on_go(const char *) {
     return after_t::engine_turn;
 }
 
+// "st SECONDS", possibly fractional ("st 0.5").
 after_t on_st(const char *text) {
-    frontend.seconds_per_move = read_int_after(text, 3, frontend.seconds_per_move);
+    const char *p = skip_spaces(after(text, 2));
+    double seconds = 0;
+    if (!read_time_number(p, seconds) || !at_field_end(p)) {
+        telluser_printf("Warning: st needs a time in seconds, not '%s'\n", skip_spaces(after(text, 2)));
+        return after_t::engine_turn;
+    }
+    frontend.seconds_per_move = std::min(seconds, double(MAX_TIME_MS) / 1000);
     clock_settings_t &c = frontend.clock;
     c.fixed = true;
-    c.fixed_ms = frontend.seconds_per_move * 1000;
+    c.fixed_ms = time_ms(seconds, 1000);
     if (frontend.game) use_fixed_time(frontend.game, c.fixed_ms);
-    if (frontend.nodes_per_second > 0)
-        set_node_limit(uint64_t(frontend.nodes_per_second) *
-                       uint64_t(std::max(frontend.seconds_per_move, 0)));
+    if (frontend.nodes_per_second > 0) set_node_limit(fixed_time_node_limit());
     return after_t::engine_turn;
 }
 
@@ -399,9 +445,17 @@ after_t on_ping(const char *text) {
     return after_t::engine_turn;
 }
 
+// "time CENTISECONDS": the engine's own clock.
 after_t on_time(const char *text) {
-    int t = read_int_after(text, 5, 0) * 10;
-    if (t > 200) t -= 200;
+    const char *p = skip_spaces(after(text, 4));
+    double centiseconds = 0;
+    if (!read_time_number(p, centiseconds) || !at_field_end(p)) {
+        telluser_printf("Warning: time needs the clock in centiseconds, not '%s'\n",
+                        skip_spaces(after(text, 4)));
+        return after_t::engine_turn;
+    }
+    int t = time_ms(centiseconds, 10);
+    t -= interface_reserve(t);
     frontend.clock.time_left = t;
     // Under "st" the clock is only information: a fixed time per move stays in force.
     if (!frontend.clock.fixed) frontend.clock.clock = true;
@@ -414,10 +468,8 @@ after_t on_time(const char *text) {
 
 after_t on_nps(const char *text) {
     frontend.nodes_per_second = read_int_after(text, 4, frontend.nodes_per_second);
-    uint64_t limit = 0;
-    if (frontend.seconds_per_move > 0 && frontend.nodes_per_second > 0)
-        limit = uint64_t(frontend.seconds_per_move) * uint64_t(frontend.nodes_per_second);
-    set_node_limit(limit);
+    set_node_limit(frontend.seconds_per_move > 0 && frontend.nodes_per_second > 0 ? fixed_time_node_limit()
+                                                                                  : 0);
     return after_t::engine_turn;
 }
 
@@ -428,32 +480,36 @@ after_t on_maxnodes(const char *text) {
     return after_t::engine_turn;
 }
 
-// "level MPS BASE INC": BASE in minutes or minutes:seconds, INC in seconds, possibly fractional.
-// A line that does not read leaves the previous time control in force.
+// "level MPS BASE INC": BASE in minutes or minutes:seconds, seconds and INC possibly fractional
+// ("level 0 0:00.5 0", "level 40 5 0.5"). A line that does not read leaves the previous time
+// control in force.
 after_t on_level(const char *text) {
-    int moves = 0, minutes = 0, seconds = 0;
-    double increment = 0;
-    const char *rest = after(text, 6);
-    bool ok = std::strchr(text, ':')
-                  ? std::sscanf(rest, "%d %d:%d %lf", &moves, &minutes, &seconds, &increment) == 4
-                  : std::sscanf(rest, "%d %d %lf", &moves, &minutes, &increment) == 3;
-    if (!ok || moves < 0 || minutes < 0 || seconds < 0 || increment < 0 || increment > 1e6 ||
-        minutes > 1000000)
+    const char *p = skip_spaces(after(text, 5));
+    double moves = 0, minutes = 0, seconds = 0, increment = 0;
+    bool ok =
+        read_time_number(p, moves) && at_field_end(p) && moves <= 1e6 && moves == static_cast<int>(moves);
+    p = skip_spaces(p);
+    ok = ok && read_time_number(p, minutes);
+    if (ok && *p == ':') ok = read_time_number(++p, seconds);
+    ok = ok && at_field_end(p) && read_time_number(p = skip_spaces(p), increment);
+    if (!ok || *skip_spaces(p)) {
+        telluser_printf("Warning: level needs moves, minutes[:seconds] and an increment, not '%s'\n",
+                        skip_spaces(after(text, 5)));
         return after_t::engine_turn;
-    long long base = (static_cast<long long>(minutes) * 60 + seconds) * 1000;
-    const int increment_ms = static_cast<int>(increment * 1000 + 0.5);
-    if (base > 200 && increment_ms == 0) base -= 200;
-    if (base > INT32_MAX) base = INT32_MAX;
+    }
+    int base = time_ms(minutes * 60 + seconds, 1000);
+    const int increment_ms = time_ms(increment, 1000);
+    if (increment_ms == 0) base -= interface_reserve(base);
     clock_settings_t &c = frontend.clock;
     c.fixed = false;
     c.fixed_ms = 0;
     c.clock = true;
-    c.time_left = static_cast<int>(base);
+    c.time_left = base;
     c.increment_ms = increment_ms;
-    c.moves_per_control = moves;
+    c.moves_per_control = static_cast<int>(moves);
     if (game_t *game = frontend.game) {
         apply_clock(game);
-        game->moves_to_go = moves;
+        game->moves_to_go = c.moves_per_control;
     }
     return after_t::engine_turn;
 }
@@ -528,7 +584,17 @@ void print_perft_line(void *game, move_t move, uint64_t leaves) {
 // "perft N": the leaf count below every legal move of the current position, then the total.
 after_t on_perft(const char *text) {
     if (!frontend.game) return after_t::next_line;
-    run_perft(*frontend.game, read_int_after(text, 6, 1));
+    const char *number = after(text, 6);
+    char *end = nullptr;
+    const long long depth = std::strtoll(number, &end, 10);
+    if (end == number) {
+        run_perft(*frontend.game, 1);
+    } else if (depth < 0 || depth > MAX_PERFT_DEPTH) {
+        // Refused before the conversion, so that a depth beyond an int does not wrap.
+        telluser_printf("Warning: perft needs a depth from 0 to %d, not '%s'\n", MAX_PERFT_DEPTH, number);
+    } else {
+        run_perft(*frontend.game, static_cast<int>(depth));
+    }
     return after_t::engine_turn;
 }
 

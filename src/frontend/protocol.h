@@ -31,7 +31,7 @@ struct frontend_t {
     int engine_side = BLACK;
     int depth_limit = 60;
     int nodes_per_second = -1;
-    int seconds_per_move = 0;
+    double seconds_per_move = 0; // "st", 0 = not given
     clock_settings_t clock;
     // Transposition-table entries of every game created from now on, chosen with "memory".
     int tt_entries = TT_DEFAULT_ENTRIES;
