@@ -15,6 +15,7 @@
 #include "pieces/builder.h"
 #include "rules/game_end.h"
 #include "search/search.h"
+#include "search/time_control.h"
 
 namespace {
 
@@ -71,12 +72,23 @@ bool claim_bare_king(const game_t &game) {
     return true;
 }
 
+// The time per move of a person at a terminal who never sent "level", "st" or "time": an answer
+// within seconds instead of a search without end. An interface always sends its time control,
+// so under one (after "xboard" or "protover") nothing is assumed.
+constexpr int CONSOLE_MOVE_TIME_MS = 5000;
+
 void think_and_answer(game_t *game) {
+    if (!frontend.interface_seen && !frontend.clock.fixed && !frontend.clock.clock)
+        use_fixed_time(game, CONSOLE_MOVE_TIME_MS);
     if (frontend.nodes_per_second >= 0 && frontend.seconds_per_move == 0) {
         protocol_printf("telluser Warning: specifying NPS without fixed time per move is not implemented\n");
         game->node_limit = static_cast<uint64_t>(frontend.nodes_per_second);
     }
-    if (claim_bare_king(*game)) return;
+    if (frontend.result_claimed) return;
+    if (claim_bare_king(*game)) {
+        frontend.result_claimed = true;
+        return;
+    }
     game->pondering = false;
     if (think(game, frontend.depth_limit)) {
         print_move(*game, game->move_history[game->history_length - 1]);
@@ -84,6 +96,7 @@ void think_and_answer(game_t *game) {
         return;
     }
     print_no_move_result(*game);
+    frontend.result_claimed = true;
 }
 
 // Commands a running search takes without stopping, tested on the command word before the
@@ -108,6 +121,8 @@ void engine_analysis(game_t *game) {
     if (!game->analysing) return;
     game->input_fn = analysis_command_handler;
     analyse(game);
+    // Time commands sent during analysis were kept for the games that follow it.
+    apply_time_control(game);
 }
 
 void engine_turn(game_t *game) {
@@ -127,23 +142,22 @@ bool search_command_handler(game_t *game) {
     strip_trailing_blanks(search_line);
     const char *text = skip_blanks(search_line);
     if (keeps_search_going(text)) return false;
-    auto has = [&](const char *word) { return std::strstr(text, word) != nullptr; };
-    if (has("random"))
+    auto is = [&](const char *word) { return has_command_word(text, word); };
+    if (is("random"))
         random_seed(static_cast<uint32_t>(std::time(nullptr)));
-    else if (has("easy"))
+    else if (is("easy"))
         frontend.ponder_enabled = false;
-    else if (has("hard"))
+    else if (is("hard"))
         frontend.ponder_enabled = true;
-    else if (has("nopost"))
+    else if (is("nopost"))
         default_thinking_out = game->thinking_out = nullptr;
-    else if (has("post"))
+    else if (is("post"))
         default_thinking_out = game->thinking_out = protocol_printf;
     else if (text[0] == '?')
         return true;
-    else if (has("otim")) {
-    } else if (has("ping"))
+    else if (is("ping"))
         protocol_printf("pong %s\n", std::strlen(text) > 5 ? text + 5 : "");
-    else if (has("result") || has("time")) {
+    else if (is("otim") || is("result") || is("time")) {
     } else if (std::strcmp(text, "quit") == 0)
         quit_program();
     else if (*text)
@@ -162,49 +176,59 @@ bool analysis_command_handler(game_t *game) {
     strip_trailing_blanks(search_line);
     const char *text = skip_blanks(search_line);
     if (keeps_search_going(text)) return false;
-    if (has_command_word(text, "lift")) {
+    auto is = [&](const char *word) { return has_command_word(text, word); };
+    if (is("lift")) {
         lift_in_current_position(text);
         return false;
     }
-    if (has_command_word(text, "put")) return false;
+    if (is("put")) return false;
     // Settings that keep their meaning while analysing; a "ping" must be answered here, or an
     // interface waiting for its "pong" stalls.
-    if (has_command_word(text, "ping")) {
+    if (is("ping")) {
         protocol_printf("pong %s\n", std::strlen(text) > 5 ? text + 5 : "");
         return false;
     }
-    if (has_command_word(text, "nopost") || has_command_word(text, "post")) {
+    if (is("nopost") || is("post")) {
         default_thinking_out = game->thinking_out = text[0] == 'n' ? nullptr : protocol_printf;
         return false;
     }
-    if (has_command_word(text, "easy") || has_command_word(text, "hard")) {
+    if (is("easy") || is("hard")) {
         frontend.ponder_enabled = text[0] == 'h';
         return false;
     }
-    auto has = [&](const char *word) { return std::strstr(text, word) != nullptr; };
-    if (has("undo")) {
-        if (game->history_length > 0) take_back(*game);
+    if (handle_setting_in_analysis(text)) return false;
+    if (is("undo") || is("remove")) {
+        for (int n = is("undo") ? 1 : 2; n > 0 && game->history_length > 0; n--) take_back(*game);
         return true;
     }
-    if (has("new")) {
+    if (is("new")) {
         new_game(game);
         return true;
     }
-    if (has("exit")) {
+    // A result ends the game, and with it its analysis.
+    if (is("exit") || is("result")) {
         game->analysing = false;
         return true;
     }
-    if (has("setboard")) {
+    if (is("setboard")) {
         const char *space = std::strchr(text, ' ');
         if (space) set_position_from_interface(game, skip_blanks(space));
         return true;
     }
+    // Another variant is another game, which the main loop builds once this one's search has
+    // ended; its analysis starts from the new start position.
+    if (is("variant")) {
+        game->analysing = false;
+        frontend.analysis_resumes = true;
+        defer_input_line(text);
+        return true;
+    }
     if (text[0] == '.') return false;
-    if (has("hint")) {
+    if (is("hint")) {
         print_hint(game);
         return false;
     }
-    if (has("bk")) return false;
+    if (is("bk")) return false;
     if (std::strcmp(text, "quit") == 0) quit_program();
     if (!*text) return true;
     if (parse_user_move(game, text)) return true;

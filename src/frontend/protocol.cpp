@@ -39,12 +39,12 @@ enum class after_t { engine_turn, next_line, quit };
 
 using handler_t = after_t (*)(const char *text);
 
-enum class test_t { equals, contains, first_char, command_word, ignored_command };
+enum class test_t { equals, first_char, command_word, ignored_command };
 
 struct row_t {
     test_t test;
     const char *word;
-    const char *alternative; // a second word that also matches, or null
+    const char *alternative; // a second command word that also matches, or null
     handler_t handler;
 };
 
@@ -189,9 +189,13 @@ void apply_clock(game_t *game) {
         use_clock(game);
 }
 
+// The game whose clock fields a time command sets now: none while it is analysed, since analysis
+// runs without limits; the time control reaches it when analysis ends (apply_time_control).
+game_t *clocked_game() { return frontend.game && !frontend.game->analysing ? frontend.game : nullptr; }
+
 void set_node_limit(uint64_t limit) {
     frontend.clock.node_limit = limit;
-    if (frontend.game) frontend.game->node_limit = limit;
+    if (game_t *game = clocked_game()) game->node_limit = limit;
 }
 
 // The node limit of "nps" under "st": the nodes of the fixed time per move.
@@ -290,11 +294,13 @@ variant_constructor_t variant_by_name(const char *text) {
 // ---- Rows --------------------------------------------------------------------------------------
 
 after_t on_xboard(const char *) {
+    frontend.interface_seen = true;
     protocol_printf("\n");
     return after_t::engine_turn;
 }
 
 after_t on_protover(const char *) {
+    frontend.interface_seen = true;
     print_features();
     return after_t::engine_turn;
 }
@@ -311,7 +317,11 @@ after_t on_option(const char *text) {
 
 after_t on_variant(const char *text) {
     frontend.current_variant = variant_by_name(text);
+    const bool analysing = frontend.analysis_resumes;
+    frontend.analysis_resumes = false;
     if (!create_current_game()) return after_t::next_line;
+    // A variant chosen during analysis is analysed from its start position.
+    frontend.game->analysing = analysing;
     return after_t::engine_turn;
 }
 
@@ -387,7 +397,7 @@ after_t on_st(const char *text) {
     clock_settings_t &c = frontend.clock;
     c.fixed = true;
     c.fixed_ms = time_ms(seconds, 1000);
-    if (frontend.game) use_fixed_time(frontend.game, c.fixed_ms);
+    if (game_t *game = clocked_game()) use_fixed_time(game, c.fixed_ms);
     if (frontend.nodes_per_second > 0) set_node_limit(fixed_time_node_limit());
     return after_t::engine_turn;
 }
@@ -459,7 +469,7 @@ after_t on_time(const char *text) {
     frontend.clock.time_left = t;
     // Under "st" the clock is only information: a fixed time per move stays in force.
     if (!frontend.clock.fixed) frontend.clock.clock = true;
-    if (game_t *game = frontend.game) {
+    if (game_t *game = clocked_game()) {
         game->time_left[WHITE] = game->time_left[BLACK] = t;
         if (!frontend.clock.fixed) use_clock(game);
     }
@@ -507,7 +517,7 @@ after_t on_level(const char *text) {
     c.time_left = base;
     c.increment_ms = increment_ms;
     c.moves_per_control = static_cast<int>(moves);
-    if (game_t *game = frontend.game) {
+    if (game_t *game = clocked_game()) {
         apply_clock(game);
         game->moves_to_go = c.moves_per_control;
     }
@@ -598,10 +608,10 @@ after_t on_perft(const char *text) {
     return after_t::engine_turn;
 }
 
-// The order of the rows is part of the protocol: the first row that matches decides. The rows
-// above "xboard" test only the command word, so they take nothing from the rows below them, and
-// the rows below never see "name Hugo" as "go" or an end-game table path as "post". "bk", "." and
-// "exit" mean something only in analysis.
+// The first row that matches decides. Every row tests the command word alone, so no name, path
+// or comment after it reads as another command: not "name Hugo" as "go", an end-game table path
+// as "post", nor "result 0-1 {White resigns, good game}" as "go" or "{Black lost on time}" as
+// "time". "bk", "." and "exit" mean something only in analysis.
 const row_t command_rows[] = {
     {test_t::command_word, "perft", nullptr, on_perft},
     {test_t::ignored_command, "", nullptr, on_nothing},
@@ -610,37 +620,37 @@ const row_t command_rows[] = {
     {test_t::command_word, ".", nullptr, on_nothing},
     {test_t::command_word, "exit", nullptr, on_nothing},
     {test_t::equals, "xboard", nullptr, on_xboard},
-    {test_t::contains, "protover", nullptr, on_protover},
-    {test_t::contains, "accepted", nullptr, on_nothing},
-    {test_t::contains, "rejected", nullptr, on_nothing},
-    {test_t::contains, "option", nullptr, on_option},
-    {test_t::contains, "variant", nullptr, on_variant},
+    {test_t::command_word, "protover", nullptr, on_protover},
+    {test_t::command_word, "accepted", nullptr, on_nothing},
+    {test_t::command_word, "rejected", nullptr, on_nothing},
+    {test_t::command_word, "option", nullptr, on_option},
+    {test_t::command_word, "variant", nullptr, on_variant},
     {test_t::equals, "new", nullptr, on_new},
-    {test_t::contains, "analyze", "analyse", on_analyze},
-    {test_t::contains, "force", nullptr, on_force},
-    {test_t::contains, "undo", nullptr, on_undo},
-    {test_t::contains, "remove", nullptr, on_remove},
-    {test_t::contains, "setboard", nullptr, on_setboard},
-    {test_t::contains, "sd ", nullptr, on_sd},
-    {test_t::contains, "go", nullptr, on_go},
-    {test_t::contains, "st ", nullptr, on_st},
-    {test_t::contains, "computer", nullptr, on_nothing},
-    {test_t::contains, "lift", nullptr, on_lift},
-    {test_t::contains, "put", nullptr, on_nothing},
-    {test_t::contains, "random", nullptr, on_random},
-    {test_t::contains, "easy", nullptr, on_easy},
-    {test_t::contains, "hard", nullptr, on_hard},
-    {test_t::contains, "nopost", nullptr, on_nopost},
-    {test_t::contains, "post", nullptr, on_post},
+    {test_t::command_word, "analyze", "analyse", on_analyze},
+    {test_t::command_word, "force", nullptr, on_force},
+    {test_t::command_word, "undo", nullptr, on_undo},
+    {test_t::command_word, "remove", nullptr, on_remove},
+    {test_t::command_word, "setboard", nullptr, on_setboard},
+    {test_t::command_word, "sd", nullptr, on_sd},
+    {test_t::command_word, "go", nullptr, on_go},
+    {test_t::command_word, "st", nullptr, on_st},
+    {test_t::command_word, "computer", nullptr, on_nothing},
+    {test_t::command_word, "lift", nullptr, on_lift},
+    {test_t::command_word, "put", nullptr, on_nothing},
+    {test_t::command_word, "random", nullptr, on_random},
+    {test_t::command_word, "easy", nullptr, on_easy},
+    {test_t::command_word, "hard", nullptr, on_hard},
+    {test_t::command_word, "nopost", nullptr, on_nopost},
+    {test_t::command_word, "post", nullptr, on_post},
     {test_t::first_char, "?", nullptr, on_nothing},
-    {test_t::contains, "hint", nullptr, on_hint},
-    {test_t::contains, "otim", nullptr, on_nothing},
-    {test_t::contains, "ping", nullptr, on_ping},
-    {test_t::contains, "result", nullptr, on_nothing},
-    {test_t::contains, "time", nullptr, on_time},
-    {test_t::contains, "nps", nullptr, on_nps},
-    {test_t::contains, "maxnodes", nullptr, on_maxnodes},
-    {test_t::contains, "level", nullptr, on_level},
+    {test_t::command_word, "hint", nullptr, on_hint},
+    {test_t::command_word, "otim", nullptr, on_nothing},
+    {test_t::command_word, "ping", nullptr, on_ping},
+    {test_t::command_word, "result", nullptr, on_nothing},
+    {test_t::command_word, "time", nullptr, on_time},
+    {test_t::command_word, "nps", nullptr, on_nps},
+    {test_t::command_word, "maxnodes", nullptr, on_maxnodes},
+    {test_t::command_word, "level", nullptr, on_level},
     {test_t::equals, "quit", nullptr, on_quit},
     {test_t::equals, "board", nullptr, on_board},
     {test_t::equals, "eval", nullptr, on_eval},
@@ -653,11 +663,10 @@ bool row_matches(const row_t &row, const char *text) {
     case test_t::first_char:
         return text[0] == row.word[0];
     case test_t::command_word:
-        return has_command_word(text, row.word);
+        return has_command_word(text, row.word) ||
+               (row.alternative && has_command_word(text, row.alternative));
     case test_t::ignored_command:
         return is_ignored_command(text);
-    case test_t::contains:
-        return std::strstr(text, row.word) || (row.alternative && std::strstr(text, row.alternative));
     }
     return false;
 }
@@ -670,6 +679,25 @@ void rebuild_highlight_moves() {
 }
 
 } // namespace
+
+bool handle_setting_in_analysis(const char *text) {
+    // Settings that take effect later or change nothing now; "force" is in force already.
+    static const char *const words[] = {"force",    "computer", "otim",  "sd",     "st",
+                                        "time",     "level",    "nps",   "random", "maxnodes",
+                                        "accepted", "rejected", "option"};
+    for (const char *word : words)
+        if (has_command_word(text, word)) {
+            for (const row_t &row : command_rows)
+                if (row_matches(row, text)) {
+                    row.handler(text);
+                    break;
+                }
+            return true;
+        }
+    return false;
+}
+
+void apply_time_control(game_t *game) { apply_clock(game); }
 
 bool has_command_word(const char *text, const char *word) {
     const size_t n = std::strlen(word);
@@ -820,7 +848,14 @@ bool handle_command_line(char *line) {
             handler = row.handler;
             break;
         }
+    const game_t *game = frontend.game;
+    const uint64_t key = game ? game->board.position_hash : 0;
+    const int moves = game ? game->history_length : 0;
     after_t next = handler(text);
+    game = frontend.game;
+    if (handler == on_new || handler == on_variant || handler == on_setboard || handler == on_go || !game ||
+        game->board.position_hash != key || game->history_length != moves)
+        frontend.result_claimed = false;
     if (next == after_t::quit) return false;
     if (next == after_t::engine_turn && frontend.game) engine_turn(frontend.game);
     rebuild_highlight_moves();
