@@ -78,12 +78,7 @@ bool read_time_number(const char *&p, double &value) {
     return true;
 }
 
-bool at_field_end(const char *p) { return *p == '\0' || *p == ' ' || *p == '\t'; }
-
-const char *skip_spaces(const char *p) {
-    while (*p == ' ' || *p == '\t') p++;
-    return p;
-}
+bool at_field_end(const char *p) { return *p == '\0' || is_blank(*p); }
 
 // Milliseconds of value units of unit_ms each, bounded by MAX_TIME_MS.
 int time_ms(double value, double unit_ms) {
@@ -387,10 +382,10 @@ after_t on_go(const char *) {
 
 // "st SECONDS", possibly fractional ("st 0.5").
 after_t on_st(const char *text) {
-    const char *p = skip_spaces(after(text, 2));
+    const char *p = skip_blanks(after(text, 2));
     double seconds = 0;
     if (!read_time_number(p, seconds) || !at_field_end(p)) {
-        telluser_printf("Warning: st needs a time in seconds, not '%s'\n", skip_spaces(after(text, 2)));
+        telluser_printf("Warning: st needs a time in seconds, not '%s'\n", skip_blanks(after(text, 2)));
         return after_t::engine_turn;
     }
     frontend.seconds_per_move = std::min(seconds, double(MAX_TIME_MS) / 1000);
@@ -457,11 +452,11 @@ after_t on_ping(const char *text) {
 
 // "time CENTISECONDS": the engine's own clock.
 after_t on_time(const char *text) {
-    const char *p = skip_spaces(after(text, 4));
+    const char *p = skip_blanks(after(text, 4));
     double centiseconds = 0;
     if (!read_time_number(p, centiseconds) || !at_field_end(p)) {
         telluser_printf("Warning: time needs the clock in centiseconds, not '%s'\n",
-                        skip_spaces(after(text, 4)));
+                        skip_blanks(after(text, 4)));
         return after_t::engine_turn;
     }
     int t = time_ms(centiseconds, 10);
@@ -494,17 +489,17 @@ after_t on_maxnodes(const char *text) {
 // ("level 0 0:00.5 0", "level 40 5 0.5"). A line that does not read leaves the previous time
 // control in force.
 after_t on_level(const char *text) {
-    const char *p = skip_spaces(after(text, 5));
+    const char *p = skip_blanks(after(text, 5));
     double moves = 0, minutes = 0, seconds = 0, increment = 0;
     bool ok =
         read_time_number(p, moves) && at_field_end(p) && moves <= 1e6 && moves == static_cast<int>(moves);
-    p = skip_spaces(p);
+    p = skip_blanks(p);
     ok = ok && read_time_number(p, minutes);
     if (ok && *p == ':') ok = read_time_number(++p, seconds);
-    ok = ok && at_field_end(p) && read_time_number(p = skip_spaces(p), increment);
-    if (!ok || *skip_spaces(p)) {
+    ok = ok && at_field_end(p) && read_time_number(p = skip_blanks(p), increment);
+    if (!ok || *skip_blanks(p)) {
         telluser_printf("Warning: level needs moves, minutes[:seconds] and an increment, not '%s'\n",
-                        skip_spaces(after(text, 5)));
+                        skip_blanks(after(text, 5)));
         return after_t::engine_turn;
     }
     int base = time_ms(minutes * 60 + seconds, 1000);
