@@ -1,5 +1,7 @@
 # Two commands for everyone: `make run` and `make test`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# The scripts that build (tests/fuzz/run_fuzz.sh, run by the suite too) take their job count from here.
+export JOBS
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
 TSAN_BUILD ?= build-tsan
@@ -12,19 +14,39 @@ FUZZ_TARGETS = protocol fen variant_file movement user_move
 SOAK_GAMES ?= 200
 SOAK_CYCLES ?= 1000
 
-.PHONY: all build run test install perft-deep sanitize tsan stress fuzz soak memory format clean
+# Debian packages: what building the engine needs, and what the tests need beyond it. Without
+# man-db and clang (libFuzzer) the manual page check and the fuzz targets report themselves skipped.
+BUILD_PACKAGES = cmake g++ make
+TEST_PACKAGES = libgtest-dev
+
+.PHONY: all deps deps-build build build-tests run test install perft-deep sanitize tsan stress fuzz soak memory format format-check clean
 
 all: build
 
-build:
+# Installs the missing packages with apt-get when it can (as root), or names them and the command.
+deps-build:
+	@tools/deps.sh $(BUILD_PACKAGES)
+
+deps:
+	@tools/deps.sh $(BUILD_PACKAGES) $(TEST_PACKAGES)
+
+# The engine alone: no test library is needed or built.
+build: deps-build
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target quarn
+
+# Everything, the tests included (the CMake option QUARN_TESTS).
+build-tests: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DQUARN_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
 	./$(BUILD)/quarn $(ARGS)
 
-test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+# A test that cannot run here reports itself skipped and says why in a line printed at the end.
+test: build-tests
+	cd $(BUILD) && status=0 && { ctest --output-on-failure -j $(JOBS) || status=$$?; } && \
+	  { grep -h '^quarn test skipped: ' Testing/Temporary/LastTest.log | sort -u || true; } && exit $$status
 
 # The binary, the sample variant file, the manual page and xboard's registration below PREFIX
 # (DESTDIR is honoured); see cmake/install.cmake for the layout.
@@ -32,13 +54,14 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # Perft counts too deep for the suite (about 280 million leaves, half a minute in Release).
-perft-deep: build
+perft-deep: build-tests
 	cmake --build $(BUILD) --target perft-deep
 
-sanitize:
-	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUARN_SANITIZE=ON $(CMAKE_FLAGS)
+sanitize: deps
+	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUARN_SANITIZE=ON -DQUARN_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(SAN_BUILD) -j $(JOBS)
-	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(SAN_BUILD) && status=0 && { ctest --output-on-failure -j $(JOBS) || status=$$?; } && \
+	  { grep -h '^quarn test skipped: ' Testing/Temporary/LastTest.log | sort -u || true; } && exit $$status
 
 # The multi-threaded tests under ThreadSanitizer: searches with several workers in every variant,
 # stopped from another thread, and protocol sessions with cores, ponder, analysis, "?" and "quit".
@@ -60,8 +83,8 @@ fuzz:
 
 # Self-play under the sanitizers with every move and claim checked, then a leak check of
 # "variant"/"new" cycles (tests/soak/run_soak.sh). Takes several minutes.
-soak:
-	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUARN_SANITIZE=ON $(CMAKE_FLAGS)
+soak: deps
+	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUARN_SANITIZE=ON -DQUARN_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(SAN_BUILD) -j $(JOBS) --target quarn quarn_selfplay
 	tests/soak/run_soak.sh $(SAN_BUILD) $(SOAK_GAMES) $(SOAK_CYCLES) $(JOBS)
 
@@ -71,6 +94,10 @@ memory: build
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+# Every committed source formatted as .clang-format says (tests/format_check.sh).
+format-check:
+	tests/format_check.sh
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

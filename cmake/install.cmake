@@ -25,7 +25,3 @@ install(CODE "
   set(QUARN_INSTALL_LOGODIR \"${QUARN_INSTALL_LOGODIR}\")
 ")
 install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install_paths.cmake)
-
-add_test(NAME install
-  COMMAND ${CMAKE_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
-set_tests_properties(install PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)

@@ -22,6 +22,10 @@ constexpr int SCORE_DRAW = 0;
 constexpr int SCORE_ILLEGAL = -16001;
 constexpr int SCORE_BARE_KING = 16001;
 constexpr int SCORE_ILLEGAL_ROOT = -16100;
+// Scores beyond MATE_BOUND in size are mates: MATE less the plies to the mate.
+constexpr int MATE_BOUND = 15000;
+// xboard's thinking-line score of a mate in N moves: XBOARD_MATE + N (-XBOARD_MATE - N when mated).
+constexpr int XBOARD_MATE = 100000;
 
 // Bits of piece_flags.
 constexpr uint8_t PF_ROYAL = 1;
@@ -163,7 +167,6 @@ struct game_t {
     // Callbacks, printers and search state shared with the front end.
     time_check_fn_t time_check_fn = nullptr;
     printer_t thinking_out = nullptr;
-    printer_t verbose_out = nullptr;
     printer_t error_out = nullptr;
     bool pondering = false;
     bool analysing = false;
@@ -181,6 +184,9 @@ struct game_t {
     // The letter the interface expects for a promotion to the type when it is not the type's own
     // (shatranj's ferz is "q" there); 0 = the type's notation letter.
     char interface_promotion_letter[MAX_PIECE_TYPES] = {};
+    // The interface's piece letters where they differ from the catalogue's, as pairs "interface
+    // letter, catalogue letter" in upper case ("BEQF": B for the elephant, Q for the ferz).
+    std::string interface_letters;
     std::string variant_name;
 };
 

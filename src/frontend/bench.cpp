@@ -65,7 +65,6 @@ bench_totals_t search_bench_positions(int depth, bool print) {
         new_game(game);
         if (p.fen) read_fen(game, p.fen);
         game->thinking_out = nullptr;
-        game->verbose_out = nullptr;
         game->error_out = nullptr;
         game->analysing = true; // search only, do not play
         random_seed(4357);      // the opening's random ordering term is the same in every run

@@ -1,4 +1,5 @@
 #include "frontend/engine_turn.h"
+#include "board/text.h"
 
 #include <cctype>
 #include <chrono>
@@ -15,35 +16,18 @@
 #include "pieces/builder.h"
 #include "rules/game_end.h"
 #include "search/search.h"
+#include "search/time_control.h"
 #include "search/workers.h"
 
 namespace {
 
 char search_line[MAX_LINE_LENGTH + 1];
 
-void strip_line(char *line) {
-    size_t n = std::strlen(line);
-    while (n > 0 && std::isspace(static_cast<unsigned char>(line[n - 1]))) line[--n] = 0;
-}
-
-const char *skip_blanks(const char *text) {
-    while (std::isspace(static_cast<unsigned char>(*text))) text++;
-    return text;
-}
-
+// A move from a square to a square ends in its promotion letter or a space.
 void print_move(const game_t &game, move_t m) {
-    if ((pickup_count(m) == 0 && drop_count(m) == 1) || (pickup_count(m) == 2 && drop_count(m) == 2)) {
-        char buffer[MOVE_TEXT_SIZE];
-        protocol_printf("move %s\n", move_to_text(m, buffer));
-        return;
-    }
-    const int promoted = field_type(m, pickup_count(m));
-    const char letter = game.interface_promotion_letter[promoted] ? game.interface_promotion_letter[promoted]
-                                                                  : piece_letters[promoted];
-    const char promotion =
-        is_promotion(m) ? static_cast<char>(std::tolower(static_cast<unsigned char>(letter))) : ' ';
-    protocol_printf("move %s%s%c\n", geometry.square_name[move_from(m)], geometry.square_name[move_to(m)],
-                    promotion);
+    char buffer[MOVE_TEXT_SIZE];
+    const bool padded = !is_drop(m) && !is_castling(m) && !is_promotion(m);
+    protocol_printf("move %s%s\n", move_to_coordinates(&game, m, buffer), padded ? " " : "");
 }
 
 // The result of a game whose side to move has no move, worded as the variant scores it: a side
@@ -90,6 +74,11 @@ bool claim_bare_king(const game_t &game) {
     return true;
 }
 
+// The time per move of a person at a terminal who never sent "level", "st" or "time": an answer
+// within seconds instead of a search without end. An interface always sends its time control,
+// so under one (after "xboard" or "protover") nothing is assumed.
+constexpr int CONSOLE_MOVE_TIME_MS = 5000;
+
 // How long the front end waits for input at a time while a search runs: the delay between the
 // end of a search and the printing of its move.
 constexpr int SEARCH_POLL_MS = 2;
@@ -114,16 +103,23 @@ search_result_t search_serving_input(game_t *game, int depth_limit, bool (*handl
 }
 
 void think_and_answer(game_t *game) {
+    if (!frontend.interface_seen && !frontend.clock.fixed && !frontend.clock.clock)
+        use_fixed_time(game, CONSOLE_MOVE_TIME_MS);
     if (frontend.nodes_per_second >= 0 && frontend.seconds_per_move == 0) {
         protocol_printf("telluser Warning: specifying NPS without fixed time per move is not implemented\n");
         game->node_limit = static_cast<uint64_t>(frontend.nodes_per_second);
     }
-    if (claim_bare_king(*game)) return;
+    if (frontend.result_claimed) return;
+    if (claim_bare_king(*game)) {
+        frontend.result_claimed = true;
+        return;
+    }
     game->pondering = false;
     game->ponder_move = 0;
     const search_result_t result = search_serving_input(game, frontend.depth_limit, search_command_handler);
     if (!result.found) {
         print_no_move_result(*game);
+        frontend.result_claimed = true;
         return;
     }
     make_move(*game, result.best);
@@ -206,6 +202,8 @@ void engine_analysis(game_t *game) {
     game->pondering = false;
     game->ponder_move = 0;
     game->node_limit = node_limit;
+    // Time commands sent during analysis were kept for the games that follow it.
+    apply_time_control(game);
 }
 
 void engine_turn(game_t *game) {
@@ -221,34 +219,33 @@ void engine_turn(game_t *game) {
 bool search_command_handler(game_t *game) {
     if (!fresh_input_pending()) return false;
     if (!read_fresh_input_line(search_line, sizeof search_line)) return false;
-    strip_line(search_line);
+    strip_trailing_blanks(search_line);
     const char *text = skip_blanks(search_line);
     if (keeps_search_going(text)) return false;
-    auto has = [&](const char *word) { return std::strstr(text, word) != nullptr; };
+    auto is = [&](const char *word) { return has_command_word(text, word); };
     // The search's random ordering term draws from the generator: a new seed waits for the move.
-    if (has("random"))
+    if (is("random"))
         defer_input_line(text);
-    else if (has("easy"))
+    else if (is("easy"))
         frontend.ponder_enabled = false;
-    else if (has("hard"))
+    else if (is("hard"))
         frontend.ponder_enabled = true;
-    else if (has("nopost")) {
+    else if (is("nopost")) {
         default_thinking_out = game->thinking_out = nullptr;
         search_set_thinking_out(nullptr);
-    } else if (has("post")) {
+    } else if (is("post")) {
         default_thinking_out = game->thinking_out = protocol_printf;
         search_set_thinking_out(protocol_printf);
     } else if (text[0] == '?')
         return true;
-    else if (has("otim")) {
-    } else if (has("ping")) {
+    else if (is("ping")) {
         // A pong says that every earlier command has been carried out: after commands that wait
         // for the move, it waits too.
         if (deferred_input_pending())
             defer_input_line(text);
         else
             protocol_printf("pong %s\n", std::strlen(text) > 5 ? text + 5 : "");
-    } else if (has("result") || has("time")) {
+    } else if (is("otim") || is("result") || is("time")) {
     } else if (std::strcmp(text, "quit") == 0)
         quit_program();
     else if (*text)
@@ -264,52 +261,62 @@ bool analysis_command_handler(game_t *game) {
         game->analysing = false;
         return true;
     }
-    strip_line(search_line);
+    strip_trailing_blanks(search_line);
     const char *text = skip_blanks(search_line);
     if (keeps_search_going(text)) return false;
-    if (has_command_word(text, "lift")) {
+    auto is = [&](const char *word) { return has_command_word(text, word); };
+    if (is("lift")) {
         lift_in_current_position(text);
         return false;
     }
-    if (has_command_word(text, "put")) return false;
+    if (is("put")) return false;
     // Settings that keep their meaning while analysing; a "ping" must be answered here, or an
     // interface waiting for its "pong" stalls.
-    if (has_command_word(text, "ping")) {
+    if (is("ping")) {
         protocol_printf("pong %s\n", std::strlen(text) > 5 ? text + 5 : "");
         return false;
     }
-    if (has_command_word(text, "nopost") || has_command_word(text, "post")) {
+    if (is("nopost") || is("post")) {
         default_thinking_out = game->thinking_out = text[0] == 'n' ? nullptr : protocol_printf;
         return false;
     }
-    if (has_command_word(text, "easy") || has_command_word(text, "hard")) {
+    if (is("easy") || is("hard")) {
         frontend.ponder_enabled = text[0] == 'h';
         return false;
     }
-    auto has = [&](const char *word) { return std::strstr(text, word) != nullptr; };
-    if (has("undo")) {
-        if (game->history_length > 0) take_back(*game);
+    if (handle_setting_in_analysis(text)) return false;
+    if (is("undo") || is("remove")) {
+        for (int n = is("undo") ? 1 : 2; n > 0 && game->history_length > 0; n--) take_back(*game);
         return true;
     }
-    if (has("new")) {
+    if (is("new")) {
         new_game(game);
         return true;
     }
-    if (has("exit")) {
+    // A result ends the game, and with it its analysis.
+    if (is("exit") || is("result")) {
         game->analysing = false;
         return true;
     }
-    if (has("setboard")) {
+    if (is("setboard")) {
         const char *space = std::strchr(text, ' ');
-        if (space) read_fen(game, skip_blanks(space));
+        if (space) set_position_from_interface(game, skip_blanks(space));
+        return true;
+    }
+    // Another variant is another game, which the main loop builds once this one's search has
+    // ended; its analysis starts from the new start position.
+    if (is("variant")) {
+        game->analysing = false;
+        frontend.analysis_resumes = true;
+        defer_input_line(text);
         return true;
     }
     if (text[0] == '.') return false;
-    if (has("hint")) {
+    if (is("hint")) {
         print_hint(game);
         return false;
     }
-    if (has("bk")) return false;
+    if (is("bk")) return false;
     if (std::strcmp(text, "quit") == 0) quit_program();
     if (!*text) return true;
     if (parse_user_move(game, text)) return true;

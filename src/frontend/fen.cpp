@@ -1,6 +1,7 @@
 // Position text: an extended FEN with boards up to 16x16, holdings in brackets, castling by
 // KQkq or by rook files, and an optional explicit en-passant victim.
 #include "frontend/fen.h"
+#include "board/text.h"
 
 #include <cctype>
 #include <cstring>
@@ -14,10 +15,23 @@
 #include "frontend/printers.h"
 #include "frontend/protocol.h"
 #include "pieces/builder.h"
+#include "rules/attacks.h"
 #include "search/search_memory.h"
 #include "search/tt.h"
 
 namespace {
+
+// The catalogue's letter for a letter of the interface's alphabet: pairs "interface letter,
+// catalogue letter" in upper case; letters the alphabet does not name stay as they are.
+char catalogue_letter(const std::string &alphabet, char letter) {
+    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    for (size_t i = 0; i + 1 < alphabet.size(); i += 2)
+        if (alphabet[i] == upper)
+            return letter == upper
+                       ? alphabet[i + 1]
+                       : static_cast<char>(std::tolower(static_cast<unsigned char>(alphabet[i + 1])));
+    return letter;
+}
 
 // Type and colour named by a letter: the first type whose symbol holds it; White when the letter
 // leads the symbol text. False when no type has the letter.
@@ -32,12 +46,6 @@ bool piece_of_letter(const piece_table_t &pieces, char letter, int &type, int &s
         return true;
     }
     return false;
-}
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-const char *skip_spaces(const char *p) {
-    while (is_space(*p)) p++;
-    return p;
 }
 
 // Reads a square "file letter, one rank digit counted from 1"; false when it is not on the board.
@@ -74,32 +82,42 @@ struct reader_t {
     game_t *game;
     const char *text;
     board_t board;
-    int fifty = 0;
+    // The interface's alphabet the piece letters are read in; empty for the catalogue's letters.
+    std::string alphabet;
+    // The first complaint, told once the reading is given up.
+    std::string error;
+    bool side_letter_ok = true;
 };
 
 bool fail(reader_t &r, const char *reason) {
-    if (r.game->error_out) r.game->error_out("Error: %s (bad FEN %s)\n", reason, r.text);
+    if (r.error.empty()) r.error = std::string("Error: ") + reason + " (bad FEN " + r.text + ")\n";
     return false;
+}
+
+bool read_piece_letter(const reader_t &r, char c, int &type, int &side) {
+    return piece_of_letter(r.game->pieces, catalogue_letter(r.alphabet, c), type, side);
 }
 
 // Piece placement, rank by rank from the top. A rank may be short; it may not run past the board.
 bool read_placement(reader_t &r, const char *&p) {
     const int files = geometry.board_files;
     int rank = geometry.board_ranks - 1, file = 0;
-    for (; *p && !is_space(*p) && *p != '['; p++) {
+    for (; *p && !is_blank(*p) && *p != '['; p++) {
         if (rank < 0) return fail(r, "too many ranks");
         char c = *p;
         if (c == '/') {
             rank--;
             file = 0;
+        } else if (c == '~') {
+            // The interface marks a promoted piece ("Q~"): the piece is what it is.
         } else if (std::isdigit(static_cast<unsigned char>(c))) {
             file += (c == '1' && std::isdigit(static_cast<unsigned char>(p[1]))) ? 10 : c - '0';
             file = std::min(file, MAX_FILES + 1); // already past the board; keeps long digit runs bounded
         } else {
             int type, side;
-            if (!piece_of_letter(r.game->pieces, c, type, side)) {
-                if (r.game->error_out)
-                    r.game->error_out("Error: unknown piece type '%c' (bad FEN %s)\n", c, r.text);
+            if (!read_piece_letter(r, c, type, side)) {
+                if (r.error.empty())
+                    r.error = std::string("Error: unknown piece type '") + c + "' (bad FEN " + r.text + ")\n";
                 return false;
             }
             if (file >= files) return fail(r, "rank longer than the board");
@@ -116,7 +134,7 @@ void read_holdings(reader_t &r, const char *&p) {
     if (*p != '[') return;
     for (p++; *p && *p != ']'; p++) {
         int type, side;
-        if (piece_of_letter(r.game->pieces, *p, type, side) && r.board.holdings[type][side] < 255)
+        if (read_piece_letter(r, *p, type, side) && r.board.holdings[type][side] < 255)
             r.board.holdings[type][side]++;
     }
     if (*p == ']') p++;
@@ -139,7 +157,7 @@ void read_castling(reader_t &r, const char *&p) {
     b.unmoved_bb &= ~origins;
     u128 marks = 0;
     const int F = geometry.board_files, R = geometry.board_ranks;
-    for (; *p && !is_space(*p); p++) {
+    for (; *p && !is_blank(*p); p++) {
         char c = *p;
         int wing = -1, colour = std::isupper(static_cast<unsigned char>(c)) ? WHITE : BLACK;
         if (c == 'K' || c == 'k')
@@ -182,7 +200,7 @@ bool read_en_passant(reader_t &r, const char *&p) {
     int ep, victim;
     if (!read_square(p, ep)) return fail(r, "en-passant square off the board");
     const int F = geometry.board_files;
-    if (!p[2] || is_space(p[2])) {
+    if (!p[2] || is_blank(p[2])) {
         victim = b.side_to_move == BLACK ? ep + F : ep - F;
         p += 2;
     } else {
@@ -199,45 +217,129 @@ bool read_en_passant(reader_t &r, const char *&p) {
     return true;
 }
 
-} // namespace
-
-void read_fen(game_t *game, const char *text) {
-    if (!game || !text) return;
-    if (game->fifty_history.empty() || game->repetition_count.size() != 65536)
-        prepare_history(*game, HISTORY_CAPACITY);
-    reader_t r{game, text, game->board, 0};
+// Reads the whole text into r.board and the clock; the castling tables may change on the way.
+bool read_text(reader_t &r, long &clock) {
     clear_board(r.board);
-    const castling_backup_t castling = save_castling();
-    const char *p = text;
-    bool ok = read_placement(r, p);
-    if (ok) {
-        p = skip_spaces(p);
-        read_holdings(r, p);
-        p = skip_spaces(p);
-        if (*p == 'b') {
-            r.board.side_to_move = BLACK;
-            r.board.position_hash ^= side_key;
-        }
-        if (*p) p++;
-        p = skip_spaces(p);
-        read_castling(r, p);
-        p = skip_spaces(p);
-        ok = read_en_passant(r, p);
+    const char *p = r.text;
+    if (!read_placement(r, p)) return false;
+    p = skip_blanks(p);
+    read_holdings(r, p);
+    p = skip_blanks(p);
+    if (*p == 'b') {
+        r.board.side_to_move = BLACK;
+        r.board.position_hash ^= side_key;
+    } else if (*p && *p != 'w') {
+        r.side_letter_ok = false;
     }
-    if (!ok) {
-        restore_castling(castling);
-        return;
-    }
-    p = skip_spaces(p);
-    long clock = 0;
+    if (*p) p++;
+    // The side is one letter: "white" or "bx" name no side.
+    if (*p && !is_blank(*p)) r.side_letter_ok = false;
+    p = skip_blanks(p);
+    read_castling(r, p);
+    p = skip_blanks(p);
+    if (!read_en_passant(r, p)) return false;
+    p = skip_blanks(p);
+    clock = 0;
     if (std::isdigit(static_cast<unsigned char>(*p))) clock = std::strtol(p, nullptr, 10);
     if (!r.board.wide) r.board.unmoved_bb &= 0xFF000000000000FFull;
+    return true;
+}
+
+// Royal pieces of each royal type and side, on the board and in hand.
+struct royal_count_t {
+    int of_type[MAX_PIECE_TYPES][2] = {};
+    int of_side[2] = {};
+};
+
+royal_count_t count_royals(const board_t &b) {
+    royal_count_t c;
+    for (int t = 0; t < b.pieces->piece_count; t++) {
+        if (!(b.pieces->piece_flags[t] & PF_ROYAL)) continue;
+        for (int side = WHITE; side <= BLACK; side++) {
+            const int n = bb_count(u128(b.piece_bb[t]) & u128(b.colour_bb[side])) + b.holdings[t][side];
+            c.of_type[t][side] = n;
+            c.of_side[side] += n;
+        }
+    }
+    return c;
+}
+
+// The royal pieces of the variant's start position: a side that begins with one must keep one.
+royal_count_t start_royals(game_t *game) {
+    reader_t start{game, game->start_fen.c_str(), game->board, "", "", true};
+    long clock;
+    if (game->start_fen.empty() || !read_text(start, clock)) return royal_count_t{};
+    return count_royals(start.board);
+}
+
+bool lacks_royal(const royal_count_t &position, const royal_count_t &start) {
+    return (start.of_side[WHITE] && !position.of_side[WHITE]) ||
+           (start.of_side[BLACK] && !position.of_side[BLACK]);
+}
+
+// A position play can reach: a side letter of w or b, each side's royal pieces present and no
+// more of a type than it may have (or has at the start), the side that just moved not in check.
+bool legal_position(const reader_t &r, const royal_count_t &position, const royal_count_t &start) {
+    if (!r.side_letter_ok || lacks_royal(position, start)) return false;
+    const piece_table_t &pieces = *r.board.pieces;
+    for (int t = 0; t < pieces.piece_count; t++)
+        for (int side = WHITE; side <= BLACK; side++)
+            if (position.of_type[t][side] > std::max<int>(pieces.max_count[t][side], start.of_type[t][side]))
+                return false;
+    return !in_check_test(r.board, 1 - r.board.side_to_move);
+}
+
+} // namespace
+
+fen_result_t read_position(game_t *game, const char *text, bool legal_only) {
+    if (!game || !text) return fen_result_t::unreadable;
+    if (game->fifty_history.empty() || game->repetition_count.size() != 65536)
+        prepare_history(*game, HISTORY_CAPACITY);
+    const castling_backup_t castling = save_castling();
+    const royal_count_t start = start_royals(game);
+    restore_castling(castling);
+    long clock = 0;
+    reader_t r{game, text, game->board, "", "", true};
+    bool ok = read_text(r, clock);
+    // Interfaces write some pieces with letters of their own (xboard's shatranj ferz is Q): a text
+    // the catalogue's letters cannot read, or that leaves a side without its royal piece, is read
+    // again in the interface's alphabet, and kept when that reading is whole.
+    if (!game->interface_letters.empty() && (!ok || lacks_royal(count_royals(r.board), start))) {
+        restore_castling(castling);
+        reader_t again{game, text, game->board, game->interface_letters, "", true};
+        long again_clock = 0;
+        if (read_text(again, again_clock) && !lacks_royal(count_royals(again.board), start)) {
+            r = again;
+            clock = again_clock;
+            ok = true;
+        } else {
+            restore_castling(castling);
+            ok = read_text(r, clock);
+        }
+    }
+    if (!ok) {
+        if (game->error_out) game->error_out("%s", r.error.c_str());
+        restore_castling(castling);
+        return fen_result_t::unreadable;
+    }
+    if (legal_only && !legal_position(r, count_royals(r.board), start)) {
+        restore_castling(castling);
+        return fen_result_t::illegal;
+    }
 
     game->board = r.board;
     game->history_length = 0;
     game->fifty_history[0] = static_cast<uint8_t>(clock > 255 ? 255 : clock);
     std::fill(game->repetition_count.begin(), game->repetition_count.end(), 0);
     game->repetition_count[game->board.position_hash & 0xFFFF] = 1;
+    return fen_result_t::ok;
+}
+
+bool read_fen(game_t *game, const char *text) { return read_position(game, text, false) == fen_result_t::ok; }
+
+void set_position_from_interface(game_t *game, const char *text) {
+    if (read_position(game, text, true) == fen_result_t::illegal)
+        protocol_printf("tellusererror Illegal position\n");
 }
 
 namespace {
@@ -267,7 +369,6 @@ void new_game(game_t *game) {
     game->release_tables = release_search_tables;
     game->analysing = game->pondering = false;
     game->ponder_move = 0;
-    game->verbose_out = default_verbose_out;
     game->thinking_out = default_thinking_out;
     game->error_out = default_error_out;
 }

@@ -11,9 +11,11 @@
 #include <cstring>
 #include <string>
 
+#include "build_version.h"
 #include "frontend/bench.h"
 #include "frontend/protocol.h"
 #include "frontend/version.h"
+#include "rules/perft.h"
 
 namespace {
 
@@ -48,8 +50,9 @@ constexpr const char *HELP_TEXT =
     "\n"
     "See quarn(6) for the protocol commands and the variant file format.\n";
 
+// The program's own version; the interface is told the name and version of the feature line.
 void print_version() {
-    std::printf("%s %s %s %s\n", ENGINE_NAME, ENGINE_REVISION, ENGINE_BUILD, ENGINE_PLATFORM);
+    std::printf("%s %s (%s, commit %s)\n", ENGINE_NAME, QUARN_VERSION, QUARN_ARCH, QUARN_COMMIT);
 }
 
 int usage_error(const std::string &message) {
@@ -103,9 +106,12 @@ int run_bench_command(int argc, char **argv) {
 int run_perft_arguments(int argc, char **argv) {
     int depth = 0;
     if (argc < 3) return usage_error("perft needs a DEPTH");
-    if (!read_count(argv[2], 1, INT_MAX, depth))
-        return usage_error(std::string("perft: DEPTH must be a whole number from 1 up, not '") + argv[2] +
-                           "'");
+    // A depth that cannot be counted fails like a position or variant that cannot be set up.
+    if (!read_count(argv[2], 1, MAX_PERFT_DEPTH, depth)) {
+        std::fprintf(stderr, "quarn: perft: DEPTH must be a whole number from 1 to %d, not '%s'\n",
+                     MAX_PERFT_DEPTH, argv[2]);
+        return 1;
+    }
     const char *variant = argc > 3 ? argv[3] : nullptr;
     // The position text may come as one argument or as its blank-separated fields, which can
     // begin with "-" ("-" for no castling rights).

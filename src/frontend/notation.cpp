@@ -112,6 +112,14 @@ bool letter_names_type(char c, int type) {
     return piece_letters[type] == c || piece_letters[type] == std::toupper(static_cast<unsigned char>(c));
 }
 
+// Whether a typed promotion letter names the type: its own letter, or the one the interface uses
+// for it (knightmate's commoner is "m" there).
+bool promotion_letter_names(const game_t &game, char c, int type) {
+    const char interface = game.interface_promotion_letter[type];
+    return letter_names_type(c, type) ||
+           (interface && interface == std::tolower(static_cast<unsigned char>(c)));
+}
+
 // Whether a typed letter names any piece type of the variant.
 bool letter_names_a_type(char c) {
     for (int t = 0; t < MAX_PIECE_TYPES && piece_letters[t]; t++)
@@ -189,7 +197,8 @@ bool parse_user_move(game_t *game, const char *text) {
         for (int i = index; i < list.count && !move; i++) {
             const move_t m = list.moves[i];
             if (move_from(m) != from || move_to(m) != to || is_drop(m) || is_castling(m)) continue;
-            if (lettered ? is_promotion(m) && letter_names_type(text[4], field_type(m, pickup_count(m)))
+            if (lettered ? is_promotion(m) &&
+                               promotion_letter_names(*game, text[4], field_type(m, pickup_count(m)))
                          : !is_promotion(m))
                 move = m;
         }
@@ -212,13 +221,13 @@ bool parse_user_move(game_t *game, const char *text) {
     return true;
 }
 
-const char *move_to_coordinates(move_t move, char *buffer) {
+const char *move_to_coordinates(const game_t *game, move_t move, char *buffer) {
     char *out = buffer ? buffer : static_coordinate_buffer;
     if (is_drop(move) || is_castling(move)) return move_to_text(move, out);
-    const char promotion =
-        is_promotion(move)
-            ? static_cast<char>(std::tolower(static_cast<unsigned char>(promotion_letter(move))))
-            : 0;
+    char letter = promotion_letter(move);
+    if (letter && game && game->interface_promotion_letter[field_type(move, pickup_count(move))])
+        letter = game->interface_promotion_letter[field_type(move, pickup_count(move))];
+    const char promotion = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
     std::snprintf(out, MOVE_TEXT_SIZE, "%s%s%c", geometry.square_name[move_from(move)],
                   geometry.square_name[move_to(move)], promotion);
     return out;

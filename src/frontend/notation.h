@@ -14,8 +14,9 @@ const char *move_to_text(move_t move, char *buffer);
 const char *move_to_san(const game_t *game, move_t move, char *buffer);
 
 // The move as the engine sends it: origin, destination and a lower-case promotion letter
-// ("e2e4", "e7e8q"); drops and castling as move_to_text writes them ("N@e4", "O-O").
-const char *move_to_coordinates(move_t move, char *buffer);
+// ("e2e4", "e7e8q"); drops and castling as move_to_text writes them ("N@e4", "O-O"). The letter of
+// a promotion is the one the interface knows the piece by when a game is given.
+const char *move_to_coordinates(const game_t *game, move_t move, char *buffer);
 
 // Finds the typed move among the side to move's legal moves and plays it. On no match the legal
 // moves are listed on standard error ("# Legal moves: ..."). False when nothing was played.

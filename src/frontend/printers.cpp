@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 printer_t default_thinking_out = protocol_printf;
-printer_t default_verbose_out = nullptr;
 printer_t default_error_out = stderr_printf;
 
 namespace {

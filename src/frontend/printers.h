@@ -16,5 +16,4 @@ void stderr_printf(const char *format, ...) QUARN_PRINTF(1, 2);
 void write_stdout(const char *text, size_t length);
 
 extern printer_t default_thinking_out;
-extern printer_t default_verbose_out;
 extern printer_t default_error_out;

@@ -1,9 +1,11 @@
 // The main loop and the interface commands.
 #include "frontend/protocol.h"
+#include "board/text.h"
 
 #include <algorithm>
 #include <cctype>
 #include <csignal>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -38,12 +40,12 @@ enum class after_t { engine_turn, next_line, quit };
 
 using handler_t = after_t (*)(const char *text);
 
-enum class test_t { equals, contains, first_char, command_word, ignored_command };
+enum class test_t { equals, first_char, command_word, ignored_command };
 
 struct row_t {
     test_t test;
     const char *word;
-    const char *alternative; // a second word that also matches, or null
+    const char *alternative; // a second command word that also matches, or null
     handler_t handler;
 };
 
@@ -56,6 +58,37 @@ int read_int_after(const char *text, size_t n, int fallback) {
     std::sscanf(after(text, n), "%d", &value);
     return value;
 }
+
+// A time field: a plain decimal number (digits and at most one point, as in "0.5", "30" or
+// "00.5"), read from p up to the first character that is not part of it. Signs, exponents, "nan",
+// "inf" and hexadecimal numbers are refused. The value saturates far above any clock.
+bool read_time_number(const char *&p, double &value) {
+    const char *start = p;
+    bool digits = false, point = false;
+    for (; std::isdigit(static_cast<unsigned char>(*p)) || (*p == '.' && !point); p++) {
+        if (*p == '.')
+            point = true;
+        else
+            digits = true;
+    }
+    if (!digits) {
+        p = start;
+        return false;
+    }
+    value = std::min(std::strtod(start, nullptr), 1e12);
+    return true;
+}
+
+bool at_field_end(const char *p) { return *p == '\0' || is_blank(*p); }
+
+// Milliseconds of value units of unit_ms each, bounded by MAX_TIME_MS.
+int time_ms(double value, double unit_ms) {
+    return static_cast<int>(std::min(value * unit_ms + 0.5, double(MAX_TIME_MS)));
+}
+
+// What is kept back from a clock the interface sends, for its own delays: 200 ms, but a tenth of
+// a clock shorter than two seconds, so that a short clock is still used.
+int interface_reserve(int ms) { return std::min(200, ms / 10); }
 
 // ---- Features and options ----------------------------------------------------------------------
 
@@ -152,18 +185,28 @@ void apply_clock(game_t *game) {
         use_clock(game);
 }
 
+// The game whose clock fields a time command sets now: none while it is analysed, since analysis
+// runs without limits; the time control reaches it when analysis ends (apply_time_control).
+game_t *clocked_game() { return frontend.game && !frontend.game->analysing ? frontend.game : nullptr; }
+
 void set_node_limit(uint64_t limit) {
     frontend.clock.node_limit = limit;
-    if (frontend.game) frontend.game->node_limit = limit;
+    if (game_t *game = clocked_game()) game->node_limit = limit;
 }
 
-// Boards with more than 9 ranks name their ranks from 0, as the interface does.
+// The node limit of "nps" under "st": the nodes of the fixed time per move.
+uint64_t fixed_time_node_limit() {
+    return static_cast<uint64_t>(double(std::max(frontend.nodes_per_second, 0)) * frontend.seconds_per_move);
+}
+
+// Boards with more than 9 ranks name their ranks from 0, one character each ('0' + rank: the
+// eleventh rank is ':'), as the interface does; moves are read the same way.
 void rename_squares_for_interface() {
     if (geometry.board_ranks <= 9) return;
     for (int r = 0; r < geometry.board_ranks; r++)
         for (int f = 0; f < geometry.board_files; f++) {
             int s = f + r * geometry.board_files;
-            std::snprintf(geometry.square_name[s], sizeof geometry.square_name[s], "%c%d", 'a' + f, r);
+            std::snprintf(geometry.square_name[s], sizeof geometry.square_name[s], "%c%c", 'a' + f, '0' + r);
         }
 }
 
@@ -197,28 +240,37 @@ after_t start_new_game() {
     return after_t::engine_turn;
 }
 
+namespace {
+
+// The words a variant name is searched for, in the order they are tried: the first word found in
+// the name chooses. "seirawan" and "fairy" play the variant their option chose (no constructor here).
+struct variant_word_t {
+    const char *word;
+    variant_constructor_t constructor;
+};
+const variant_word_t variant_words[] = {
+    {"normal", variant_normal},         {"fischerandom", variant_normal},
+    {"berolina", variant_berolina},     {"pocketknight", variant_pocket_knight},
+    {"amazon", variant_amazon},         {"spartan", variant_spartan},
+    {"knightmate", variant_knightmate}, {"maharaja", variant_maharaja},
+    {"makruk", variant_makruk},         {"seirawan", nullptr},
+    {"burmese", variant_burmese},       {"shatranj", variant_shatranj},
+    {"capablanca", variant_capablanca}, {"caparandom", variant_capablanca},
+    {"gothic", variant_gothic},         {"janus", variant_janus},
+    {"courier", variant_courier},       {"xiangqi", variant_xiangqi},
+    {"grand", variant_grand},           {"fairy", nullptr},
+};
+
+} // namespace
+
 // The constructor a variant name selects, first matching word first. Null for a name that
 // selects nothing, and for "seirawan" while no variant is chosen for it.
 variant_constructor_t named_variant(const char *text) {
-    auto has = [&](const char *word) { return std::strstr(text, word) != nullptr; };
-    if (has("normal") || has("fischerandom")) return variant_normal;
-    if (has("berolina")) return variant_berolina;
-    if (has("pocketknight")) return variant_pocket_knight;
-    if (has("amazon")) return variant_amazon;
-    if (has("spartan")) return variant_spartan;
-    if (has("knightmate")) return variant_knightmate;
-    if (has("maharaja")) return variant_maharaja;
-    if (has("makruk")) return variant_makruk;
-    if (has("seirawan")) return frontend.seirawan_variant;
-    if (has("burmese")) return variant_burmese;
-    if (has("shatranj")) return variant_shatranj;
-    if (has("capablanca") || has("caparandom")) return variant_capablanca;
-    if (has("gothic")) return variant_gothic;
-    if (has("janus")) return variant_janus;
-    if (has("courier")) return variant_courier;
-    if (has("xiangqi")) return variant_xiangqi;
-    if (has("grand")) return variant_grand;
-    if (has("fairy")) return frontend.fairy_variant;
+    for (const variant_word_t &row : variant_words) {
+        if (!std::strstr(text, row.word)) continue;
+        if (row.constructor) return row.constructor;
+        return row.word[0] == 's' ? frontend.seirawan_variant : frontend.fairy_variant;
+    }
     return nullptr;
 }
 
@@ -238,11 +290,13 @@ variant_constructor_t variant_by_name(const char *text) {
 // ---- Rows --------------------------------------------------------------------------------------
 
 after_t on_xboard(const char *) {
+    frontend.interface_seen = true;
     protocol_printf("\n");
     return after_t::engine_turn;
 }
 
 after_t on_protover(const char *) {
+    frontend.interface_seen = true;
     print_features();
     return after_t::engine_turn;
 }
@@ -259,7 +313,11 @@ after_t on_option(const char *text) {
 
 after_t on_variant(const char *text) {
     frontend.current_variant = variant_by_name(text);
+    const bool analysing = frontend.analysis_resumes;
+    frontend.analysis_resumes = false;
     if (!create_current_game()) return after_t::next_line;
+    // A variant chosen during analysis is analysed from its start position.
+    frontend.game->analysing = analysing;
     return after_t::engine_turn;
 }
 
@@ -300,7 +358,7 @@ after_t on_setboard(const char *text) {
     if (!frontend.game && !create_current_game(false)) return after_t::next_line;
     if (space) {
         while (*space == ' ') space++;
-        read_fen(frontend.game, space);
+        set_position_from_interface(frontend.game, space);
     }
     return after_t::engine_turn;
 }
@@ -323,23 +381,32 @@ after_t on_go(const char *) {
     return after_t::engine_turn;
 }
 
+// "st SECONDS", possibly fractional ("st 0.5").
 after_t on_st(const char *text) {
-    frontend.seconds_per_move = read_int_after(text, 3, frontend.seconds_per_move);
+    const char *p = skip_blanks(after(text, 2));
+    double seconds = 0;
+    if (!read_time_number(p, seconds) || !at_field_end(p)) {
+        telluser_printf("Warning: st needs a time in seconds, not '%s'\n", skip_blanks(after(text, 2)));
+        return after_t::engine_turn;
+    }
+    frontend.seconds_per_move = std::min(seconds, double(MAX_TIME_MS) / 1000);
     clock_settings_t &c = frontend.clock;
     c.fixed = true;
-    c.fixed_ms = frontend.seconds_per_move * 1000;
-    if (frontend.game) use_fixed_time(frontend.game, c.fixed_ms);
-    if (frontend.nodes_per_second > 0)
-        set_node_limit(uint64_t(frontend.nodes_per_second) *
-                       uint64_t(std::max(frontend.seconds_per_move, 0)));
+    c.fixed_ms = time_ms(seconds, 1000);
+    if (game_t *game = clocked_game()) use_fixed_time(game, c.fixed_ms);
+    if (frontend.nodes_per_second > 0) set_node_limit(fixed_time_node_limit());
     return after_t::engine_turn;
 }
 
-// The first square name found in the text after the command word, in square-index order.
+// The square named by the word after the command word; a word that is no whole square name
+// highlights nothing.
 after_t on_lift(const char *text) {
     const char *rest = after(text, 5);
+    while (*rest == ' ') rest++;
+    const size_t length = std::strcspn(rest, " \t\r\n");
     for (int s = 0; s < geometry.square_count; s++)
-        if (std::strstr(rest, geometry.square_name[s])) {
+        if (std::strlen(geometry.square_name[s]) == length &&
+            std::strncmp(rest, geometry.square_name[s], length) == 0) {
             send_highlight(frontend.game, s);
             break;
         }
@@ -384,13 +451,21 @@ after_t on_ping(const char *text) {
     return after_t::engine_turn;
 }
 
+// "time CENTISECONDS": the engine's own clock.
 after_t on_time(const char *text) {
-    int t = read_int_after(text, 5, 0) * 10;
-    if (t > 200) t -= 200;
+    const char *p = skip_blanks(after(text, 4));
+    double centiseconds = 0;
+    if (!read_time_number(p, centiseconds) || !at_field_end(p)) {
+        telluser_printf("Warning: time needs the clock in centiseconds, not '%s'\n",
+                        skip_blanks(after(text, 4)));
+        return after_t::engine_turn;
+    }
+    int t = time_ms(centiseconds, 10);
+    t -= interface_reserve(t);
     frontend.clock.time_left = t;
     // Under "st" the clock is only information: a fixed time per move stays in force.
     if (!frontend.clock.fixed) frontend.clock.clock = true;
-    if (game_t *game = frontend.game) {
+    if (game_t *game = clocked_game()) {
         game->time_left[WHITE] = game->time_left[BLACK] = t;
         if (!frontend.clock.fixed) use_clock(game);
     }
@@ -399,10 +474,8 @@ after_t on_time(const char *text) {
 
 after_t on_nps(const char *text) {
     frontend.nodes_per_second = read_int_after(text, 4, frontend.nodes_per_second);
-    uint64_t limit = 0;
-    if (frontend.seconds_per_move > 0 && frontend.nodes_per_second > 0)
-        limit = uint64_t(frontend.seconds_per_move) * uint64_t(frontend.nodes_per_second);
-    set_node_limit(limit);
+    set_node_limit(frontend.seconds_per_move > 0 && frontend.nodes_per_second > 0 ? fixed_time_node_limit()
+                                                                                  : 0);
     return after_t::engine_turn;
 }
 
@@ -413,32 +486,36 @@ after_t on_maxnodes(const char *text) {
     return after_t::engine_turn;
 }
 
-// "level MPS BASE INC": BASE in minutes or minutes:seconds, INC in seconds, possibly fractional.
-// A line that does not read leaves the previous time control in force.
+// "level MPS BASE INC": BASE in minutes or minutes:seconds, seconds and INC possibly fractional
+// ("level 0 0:00.5 0", "level 40 5 0.5"). A line that does not read leaves the previous time
+// control in force.
 after_t on_level(const char *text) {
-    int moves = 0, minutes = 0, seconds = 0;
-    double increment = 0;
-    const char *rest = after(text, 6);
-    bool ok = std::strchr(text, ':')
-                  ? std::sscanf(rest, "%d %d:%d %lf", &moves, &minutes, &seconds, &increment) == 4
-                  : std::sscanf(rest, "%d %d %lf", &moves, &minutes, &increment) == 3;
-    if (!ok || moves < 0 || minutes < 0 || seconds < 0 || increment < 0 || increment > 1e6 ||
-        minutes > 1000000)
+    const char *p = skip_blanks(after(text, 5));
+    double moves = 0, minutes = 0, seconds = 0, increment = 0;
+    bool ok =
+        read_time_number(p, moves) && at_field_end(p) && moves <= 1e6 && moves == static_cast<int>(moves);
+    p = skip_blanks(p);
+    ok = ok && read_time_number(p, minutes);
+    if (ok && *p == ':') ok = read_time_number(++p, seconds);
+    ok = ok && at_field_end(p) && read_time_number(p = skip_blanks(p), increment);
+    if (!ok || *skip_blanks(p)) {
+        telluser_printf("Warning: level needs moves, minutes[:seconds] and an increment, not '%s'\n",
+                        skip_blanks(after(text, 5)));
         return after_t::engine_turn;
-    long long base = (static_cast<long long>(minutes) * 60 + seconds) * 1000;
-    const int increment_ms = static_cast<int>(increment * 1000 + 0.5);
-    if (base > 200 && increment_ms == 0) base -= 200;
-    if (base > INT32_MAX) base = INT32_MAX;
+    }
+    int base = time_ms(minutes * 60 + seconds, 1000);
+    const int increment_ms = time_ms(increment, 1000);
+    if (increment_ms == 0) base -= interface_reserve(base);
     clock_settings_t &c = frontend.clock;
     c.fixed = false;
     c.fixed_ms = 0;
     c.clock = true;
-    c.time_left = static_cast<int>(base);
+    c.time_left = base;
     c.increment_ms = increment_ms;
-    c.moves_per_control = moves;
-    if (game_t *game = frontend.game) {
+    c.moves_per_control = static_cast<int>(moves);
+    if (game_t *game = clocked_game()) {
         apply_clock(game);
-        game->moves_to_go = moves;
+        game->moves_to_go = c.moves_per_control;
     }
     return after_t::engine_turn;
 }
@@ -509,22 +586,33 @@ after_t on_move(const char *text) {
     return after_t::engine_turn;
 }
 
-void print_perft_line(void *, move_t move, uint64_t leaves) {
+void print_perft_line(void *game, move_t move, uint64_t leaves) {
     char text[MOVE_TEXT_SIZE];
-    protocol_printf("%s: %llu\n", move_to_coordinates(move, text), static_cast<unsigned long long>(leaves));
+    protocol_printf("%s: %llu\n", move_to_coordinates(static_cast<const game_t *>(game), move, text),
+                    static_cast<unsigned long long>(leaves));
 }
 
 // "perft N": the leaf count below every legal move of the current position, then the total.
 after_t on_perft(const char *text) {
     if (!frontend.game) return after_t::next_line;
-    run_perft(*frontend.game, read_int_after(text, 6, 1));
+    const char *number = after(text, 6);
+    char *end = nullptr;
+    const long long depth = std::strtoll(number, &end, 10);
+    if (end == number) {
+        run_perft(*frontend.game, 1);
+    } else if (depth < 0 || depth > MAX_PERFT_DEPTH) {
+        // Refused before the conversion, so that a depth beyond an int does not wrap.
+        telluser_printf("Warning: perft needs a depth from 0 to %d, not '%s'\n", MAX_PERFT_DEPTH, number);
+    } else {
+        run_perft(*frontend.game, static_cast<int>(depth));
+    }
     return after_t::engine_turn;
 }
 
-// The order of the rows is part of the protocol: the first row that matches decides. The rows
-// above "xboard" test only the command word, so they take nothing from the rows below them, and
-// the rows below never see "name Hugo" as "go" or an end-game table path as "post". "bk", "." and
-// "exit" mean something only in analysis.
+// The first row that matches decides. Every row tests the command word alone, so no name, path
+// or comment after it reads as another command: not "name Hugo" as "go", an end-game table path
+// as "post", nor "result 0-1 {White resigns, good game}" as "go" or "{Black lost on time}" as
+// "time". "bk", "." and "exit" mean something only in analysis.
 const row_t command_rows[] = {
     {test_t::command_word, "perft", nullptr, on_perft},
     {test_t::ignored_command, "", nullptr, on_nothing},
@@ -534,37 +622,37 @@ const row_t command_rows[] = {
     {test_t::command_word, ".", nullptr, on_nothing},
     {test_t::command_word, "exit", nullptr, on_nothing},
     {test_t::equals, "xboard", nullptr, on_xboard},
-    {test_t::contains, "protover", nullptr, on_protover},
-    {test_t::contains, "accepted", nullptr, on_nothing},
-    {test_t::contains, "rejected", nullptr, on_nothing},
-    {test_t::contains, "option", nullptr, on_option},
-    {test_t::contains, "variant", nullptr, on_variant},
+    {test_t::command_word, "protover", nullptr, on_protover},
+    {test_t::command_word, "accepted", nullptr, on_nothing},
+    {test_t::command_word, "rejected", nullptr, on_nothing},
+    {test_t::command_word, "option", nullptr, on_option},
+    {test_t::command_word, "variant", nullptr, on_variant},
     {test_t::equals, "new", nullptr, on_new},
-    {test_t::contains, "analyze", "analyse", on_analyze},
-    {test_t::contains, "force", nullptr, on_force},
-    {test_t::contains, "undo", nullptr, on_undo},
-    {test_t::contains, "remove", nullptr, on_remove},
-    {test_t::contains, "setboard", nullptr, on_setboard},
-    {test_t::contains, "sd ", nullptr, on_sd},
-    {test_t::contains, "go", nullptr, on_go},
-    {test_t::contains, "st ", nullptr, on_st},
-    {test_t::contains, "computer", nullptr, on_nothing},
-    {test_t::contains, "lift", nullptr, on_lift},
-    {test_t::contains, "put", nullptr, on_nothing},
-    {test_t::contains, "random", nullptr, on_random},
-    {test_t::contains, "easy", nullptr, on_easy},
-    {test_t::contains, "hard", nullptr, on_hard},
-    {test_t::contains, "nopost", nullptr, on_nopost},
-    {test_t::contains, "post", nullptr, on_post},
+    {test_t::command_word, "analyze", "analyse", on_analyze},
+    {test_t::command_word, "force", nullptr, on_force},
+    {test_t::command_word, "undo", nullptr, on_undo},
+    {test_t::command_word, "remove", nullptr, on_remove},
+    {test_t::command_word, "setboard", nullptr, on_setboard},
+    {test_t::command_word, "sd", nullptr, on_sd},
+    {test_t::command_word, "go", nullptr, on_go},
+    {test_t::command_word, "st", nullptr, on_st},
+    {test_t::command_word, "computer", nullptr, on_nothing},
+    {test_t::command_word, "lift", nullptr, on_lift},
+    {test_t::command_word, "put", nullptr, on_nothing},
+    {test_t::command_word, "random", nullptr, on_random},
+    {test_t::command_word, "easy", nullptr, on_easy},
+    {test_t::command_word, "hard", nullptr, on_hard},
+    {test_t::command_word, "nopost", nullptr, on_nopost},
+    {test_t::command_word, "post", nullptr, on_post},
     {test_t::first_char, "?", nullptr, on_nothing},
-    {test_t::contains, "hint", nullptr, on_hint},
-    {test_t::contains, "otim", nullptr, on_nothing},
-    {test_t::contains, "ping", nullptr, on_ping},
-    {test_t::contains, "result", nullptr, on_nothing},
-    {test_t::contains, "time", nullptr, on_time},
-    {test_t::contains, "nps", nullptr, on_nps},
-    {test_t::contains, "maxnodes", nullptr, on_maxnodes},
-    {test_t::contains, "level", nullptr, on_level},
+    {test_t::command_word, "hint", nullptr, on_hint},
+    {test_t::command_word, "otim", nullptr, on_nothing},
+    {test_t::command_word, "ping", nullptr, on_ping},
+    {test_t::command_word, "result", nullptr, on_nothing},
+    {test_t::command_word, "time", nullptr, on_time},
+    {test_t::command_word, "nps", nullptr, on_nps},
+    {test_t::command_word, "maxnodes", nullptr, on_maxnodes},
+    {test_t::command_word, "level", nullptr, on_level},
     {test_t::equals, "quit", nullptr, on_quit},
     {test_t::equals, "board", nullptr, on_board},
     {test_t::equals, "eval", nullptr, on_eval},
@@ -577,16 +665,13 @@ bool row_matches(const row_t &row, const char *text) {
     case test_t::first_char:
         return text[0] == row.word[0];
     case test_t::command_word:
-        return has_command_word(text, row.word);
+        return has_command_word(text, row.word) ||
+               (row.alternative && has_command_word(text, row.alternative));
     case test_t::ignored_command:
         return is_ignored_command(text);
-    case test_t::contains:
-        return std::strstr(text, row.word) || (row.alternative && std::strstr(text, row.alternative));
     }
     return false;
 }
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 // The moves that "lift" shows: those of the side to move, or none without a game.
 void rebuild_highlight_moves() {
@@ -596,6 +681,25 @@ void rebuild_highlight_moves() {
 }
 
 } // namespace
+
+bool handle_setting_in_analysis(const char *text) {
+    // Settings that take effect later or change nothing now; "force" is in force already.
+    static const char *const words[] = {"force",    "computer", "otim",  "sd",     "st",
+                                        "time",     "level",    "nps",   "random", "maxnodes",
+                                        "accepted", "rejected", "option"};
+    for (const char *word : words)
+        if (has_command_word(text, word)) {
+            for (const row_t &row : command_rows)
+                if (row_matches(row, text)) {
+                    row.handler(text);
+                    break;
+                }
+            return true;
+        }
+    return false;
+}
+
+void apply_time_control(game_t *game) { apply_clock(game); }
 
 bool has_command_word(const char *text, const char *word) {
     const size_t n = std::strlen(word);
@@ -694,25 +798,48 @@ void send_highlight(const game_t *game, int square) {
 }
 
 void run_perft(game_t &game, int depth) {
-    const uint64_t total = perft_divide(game, depth, print_perft_line, nullptr);
+    const uint64_t total = perft_divide(game, depth, print_perft_line, &game);
     protocol_printf("Nodes searched: %llu\n", static_cast<unsigned long long>(total));
 }
+
+namespace {
+
+// Messages of the command-line tools, on standard error after "quarn: ", without the protocol's
+// "Error: " in front.
+void command_line_error(const char *format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    const char *message = std::strncmp(text, "Error: ", 7) ? text : text + 7;
+    std::fprintf(stderr, "quarn: %s", message);
+}
+
+} // namespace
 
 int run_perft_command(int depth, const char *variant, const char *fen) {
     init_hash_keys();
     const variant_constructor_t constructor = variant ? named_variant(variant) : variant_normal;
     if (!constructor) {
-        std::fprintf(stderr, "Unknown variant '%s'\n", variant);
+        std::string names;
+        for (const variant_word_t &row : variant_words)
+            if (row.constructor) names.append(names.empty() ? "" : ", ").append(row.word);
+        std::fprintf(stderr, "quarn: unknown variant '%s' (the variants are %s)\n", variant, names.c_str());
         return 1;
     }
     game_t *game = constructor();
     if (!game) {
-        std::fprintf(stderr, "Could not initialise game!\n");
+        std::fprintf(stderr, "quarn: could not initialise the game\n");
         return 1;
     }
     new_game(game);
+    game->error_out = command_line_error;
     rename_squares_for_interface();
-    if (fen) read_fen(game, fen);
+    if (fen && !read_fen(game, fen)) {
+        free_game(game);
+        return 1;
+    }
     run_perft(*game, depth);
     free_game(game);
     return 0;
@@ -734,10 +861,8 @@ void quit_program() {
 }
 
 bool handle_command_line(char *line) {
-    size_t length = std::strlen(line);
-    while (length > 0 && is_blank(line[length - 1])) line[--length] = 0;
-    const char *text = line;
-    while (is_blank(*text)) text++;
+    strip_trailing_blanks(line);
+    const char *text = skip_blanks(line);
 
     handler_t handler = on_move;
     for (const row_t &row : command_rows)
@@ -745,7 +870,14 @@ bool handle_command_line(char *line) {
             handler = row.handler;
             break;
         }
+    const game_t *game = frontend.game;
+    const uint64_t key = game ? game->board.position_hash : 0;
+    const int moves = game ? game->history_length : 0;
     after_t next = handler(text);
+    game = frontend.game;
+    if (handler == on_new || handler == on_variant || handler == on_setboard || handler == on_go || !game ||
+        game->board.position_hash != key || game->history_length != moves)
+        frontend.result_claimed = false;
     if (next == after_t::quit) return false;
     if (next == after_t::engine_turn && frontend.game) engine_turn(frontend.game);
     rebuild_highlight_moves();
@@ -760,7 +892,6 @@ int run_protocol(const char *variant_file) {
             stderr_printf("%s: cannot read the variant file\n", variant_file);
     }
     init_hash_keys();
-    default_verbose_out = nullptr;
     default_thinking_out = protocol_printf;
     default_error_out = telluser_printf;
     // Everything written goes out at once: the board display uses the C library, the printers write().

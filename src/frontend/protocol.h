@@ -31,8 +31,16 @@ struct frontend_t {
     int engine_side = BLACK;
     int depth_limit = 60;
     int nodes_per_second = -1;
-    int seconds_per_move = 0;
+    double seconds_per_move = 0; // "st", 0 = not given
     clock_settings_t clock;
+    // "xboard" or "protover" arrived: an interface drives the engine, and it always sends its
+    // time control; without one a person at a terminal does (see engine_turn).
+    bool interface_seen = false;
+    // The engine has claimed the result of the position on the board; it says so once, not again
+    // after every later command, until the position changes or "go" asks it to move.
+    bool result_claimed = false;
+    // "variant" arrived during analysis: the game it starts is analysed too.
+    bool analysis_resumes = false;
     // Transposition-table entries of every game created from now on, chosen with "memory".
     int tt_entries = TT_DEFAULT_ENTRIES;
 };
@@ -64,6 +72,14 @@ void read_cores(const char *text);
 
 // "lift" as the main loop answers it, for the position of the game as it stands now.
 void lift_in_current_position(const char *text);
+
+// During analysis: carries out a command that sets the time control, the depth or an option, or
+// that changes nothing there ("force", "computer", "otim"), as the main loop does, and returns
+// true; false for any other command. The time control reaches the game when analysis ends.
+bool handle_setting_in_analysis(const char *text);
+
+// Installs the time control last set by the interface in the game.
+void apply_time_control(game_t *game);
 
 // Prints the feature lines that answer "protover".
 void print_features();

@@ -53,8 +53,6 @@ void build_wide_line_tables(int files, int ranks) {
     }
 }
 
-size_t wide_line_table_bytes() { return sizeof move_tables.wide.below + sizeof move_tables.wide.above; }
-
 void reset_super_mask() {
     fill_every_square(move_tables.super_mask);
     fill_every_square(move_tables.leg_mask);

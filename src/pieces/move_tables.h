@@ -86,8 +86,6 @@ extern move_tables_t move_tables;
 
 // Rebuilds the wide line masks for a board of files x ranks (a no-op when they already fit).
 void build_wide_line_tables(int files, int ranks);
-// Bytes held by the wide line masks.
-size_t wide_line_table_bytes();
 // Every entry of super_mask back to every square of the current board.
 void reset_super_mask();
 // Fills super_mask for the current variant (leg_mask stays every square); the last step of
@@ -161,8 +159,9 @@ template <class B> inline B line_attacks(line_kind_t kind, unsigned lines, int s
             result |= lookup::diagonal(kind, s, occupancy,
                                        bb_load<B>(geometry.diagonal_mask[geometry.diagonal_number[s]]));
         if (lines & LINE_A)
-            result |= lookup::diagonal(kind, s, occupancy,
-                                       bb_load<B>(geometry.anti_diagonal_mask[geometry.anti_diagonal_number[s]]));
+            result |=
+                lookup::diagonal(kind, s, occupancy,
+                                 bb_load<B>(geometry.anti_diagonal_mask[geometry.anti_diagonal_number[s]]));
     }
     return result;
 }

@@ -4,6 +4,7 @@
 // every write goes to a table entry whose number was checked against the table size. A text that
 // cannot be read gives 0 and leaves the tables as they were.
 #include "pieces/movement.h"
+#include "board/text.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,7 +18,6 @@ constexpr size_t npos = std::string_view::npos;
 // misses the board from every square, and the cap keeps huge numbers from overflowing.
 constexpr int OFFSET_CAP = 16;
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 size_t skip_blanks(std::string_view t, size_t pos) {

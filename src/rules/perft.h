@@ -6,6 +6,9 @@
 
 #include "board/game.h"
 
+// The deepest perft the engine counts: far beyond what finishes, and well inside the history.
+constexpr int MAX_PERFT_DEPTH = 30;
+
 // Leaf nodes of the tree of legal moves depth plies deep (1 for depth 0). Makes room in the
 // history first.
 uint64_t perft(game_t &game, int depth);

@@ -12,11 +12,7 @@
 #include "search/time_control.h"
 #include "search/tt.h"
 
-bool search_limits_reached(search_worker_t &w);
-
 namespace {
-
-constexpr int MATE_BOUND = 15000;
 
 bool is_mate_score(int v) { return v < -MATE_BOUND || v > MATE_BOUND; }
 
@@ -61,8 +57,8 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
 
     // B. Window for mate distances.
     const int k = ply;
-    int beta2 = std::min(beta, 15999 - k);
-    if (alpha < k - 16000) alpha = k - 15999;
+    int beta2 = std::min(beta, MATE - 1 - k);
+    if (alpha < k - MATE) alpha = k - (MATE - 1);
     const bool pv_node = alpha + 1 < beta;
     if (alpha >= beta2) {
         if (!pv_node) return alpha;
@@ -72,8 +68,8 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
     if (beta2 <= -15001) beta2--;
     if (alpha > MATE_BOUND) alpha++;
     if (beta2 > MATE_BOUND) beta2++;
-    beta2 = std::min(beta2, 15999 - k);
-    if (alpha < k - 16000) alpha = k - 15999;
+    beta2 = std::min(beta2, MATE - 1 - k);
+    if (alpha < k - MATE) alpha = k - (MATE - 1);
     if (alpha >= beta2) {
         if (!pv_node) return alpha;
         beta2 = alpha + 1;
@@ -156,7 +152,7 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
         if (is_mate_score(v) && depth <= 5) {
             mate_threat = true;
             extension = 1;
-            if (v > 14999) m.mate_killer[P] = reply;
+            if (v >= MATE_BOUND) m.mate_killer[P] = reply;
         }
     }
 
@@ -175,7 +171,7 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
     sort_by_score(scores, list.count, order);
 
     // H. Move loop.
-    int best = -16000, bound = BOUND_UPPER;
+    int best = -MATE, bound = BOUND_UPPER;
     move_t best_move = 0;
     bool searched_any = false;
     for (int pos = 0; pos < list.count; pos++) {
@@ -206,8 +202,8 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
             v = -alpha_beta<B>(w, -beta, -alpha, depth - 1, P);
         unmake_move<B>(game);
         if (search_stopped(w)) return 0;
-        if (v > 14999) v--;
-        if (v < -14999) v++;
+        if (v >= MATE_BOUND) v--;
+        if (v <= -MATE_BOUND) v++;
         update_history(m, mv, v > alpha);
         searched_any = true;
         if (v > best) {

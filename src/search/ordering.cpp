@@ -77,5 +77,5 @@ void update_killers(search_memory_t &memory, int slot, move_t move, int order, i
         memory.capture_killer2[slot] = memory.capture_killer1[slot];
         memory.capture_killer1[slot] = move;
     }
-    if (score > 14999) memory.mate_killer[slot] = move;
+    if (score >= MATE_BOUND) memory.mate_killer[slot] = move;
 }

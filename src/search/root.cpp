@@ -99,35 +99,18 @@ int root_bonus(search_worker_t &w, move_t m) {
     return bonus;
 }
 
-void print_line(printer_t out, const search_memory_t &m, bool san) {
+void print_line(printer_t out, const search_memory_t &m) {
     char buffer[MOVE_TEXT_SIZE];
-    for (int i = 0; i < m.pv_length[0]; i++) {
-        if (san)
-            out("%-5s ", move_to_san(nullptr, m.pv[0][i], buffer));
-        else
-            out("%s ", move_to_text(m.pv[0][i], buffer));
-    }
+    for (int i = 0; i < m.pv_length[0]; i++) out("%s ", move_to_text(m.pv[0][i], buffer));
 }
 
 struct iteration_t {
     search_worker_t *worker;
     int64_t t0;
     int printed_depth;
+    // While pondering: the opponent's expected move, with which the printed line begins.
+    move_t pondered;
 };
-
-double seconds_since(int64_t t0) { return static_cast<double>(clock_now_us() - t0) / 1e6; }
-
-void print_diagnostic(const iteration_t &it, const char *mark, int E, int v, int length, int qdepth) {
-    printer_t out = it.worker->id == 0 ? it.worker->game.verbose_out : nullptr;
-    if (!out) return;
-    const search_memory_t &m = *it.worker->game.search;
-    out("<%2d>   %s   % 7.2f %8d   %+7.2f -> %+7.2f    %2d /%2d ", it.printed_depth, mark,
-        seconds_since(it.t0), static_cast<int>(it.worker->stats.nodes_visited), E * 0.01, v * 0.01, length,
-        qdepth);
-    print_line(out, m, true);
-    if (m.pv_from_hash[0]) out("<H>");
-    out("\n");
-}
 
 // Helpers search the same root as worker 0 but not in step with it, so that they fill the shared
 // table with the positions worker 0 reaches next: odd helpers begin one iteration deeper, and
@@ -187,52 +170,65 @@ void store_line(game_t &game, int E) {
         const move_t mv = m.pv[0][j];
         if (tt_data_t e; !tt_probe(game.transposition_table, key, e) && !is_capture(mv)) {
             int s = E;
-            if (s > 15000)
-                s = std::min(16000, s + j);
-            else if (s < -15000)
-                s = std::max(-16000, s - j);
+            if (s > MATE_BOUND)
+                s = std::min(MATE, s + j);
+            else if (s < -MATE_BOUND)
+                s = std::max(-MATE, s - j);
             tt_store(game.transposition_table, key, length - j, j % 2 ? -s : s, BOUND_EXACT, mv);
         }
         key = key_after(key, mv);
     }
 }
 
-void print_thinking(const iteration_t &it, int E) {
+// The score of a thinking line as xboard reads it: mates as XBOARD_MATE + the moves to the mate.
+int interface_score(int E) {
+    if (E > MATE_BOUND) return XBOARD_MATE + std::max(1, (MATE - E + 1) / 2);
+    if (E < -MATE_BOUND) return -XBOARD_MATE - std::max(1, (MATE + E + 1) / 2);
+    return E;
+}
+
+// The last thinking line printed (by worker 0, the only one that prints). A line already shown for the
+// position, with the same score, is not shown again by an iteration that searched nothing (answered from the
+// table, which costs at most a move searched per root move), nor in analysis, which restarts the search when
+// it ends (after a mate is found), by a search that has not got deeper.
+struct printed_line_t {
+    bool any = false;
+    uint64_t key = 0;
+    int depth = 0, score = 0, length = 0;
+    move_t line[MAX_PLY + 1];
+};
+printed_line_t last_printed;
+
+bool shown_already(const iteration_t &it, int E, bool searched) {
+    const search_memory_t &m = *it.worker->game.search;
+    const printed_line_t &p = last_printed;
+    return p.any && (!searched || it.printed_depth <= p.depth) &&
+           p.key == it.worker->game.board.position_hash && p.score == E && p.length == m.pv_length[0] &&
+           p.line[0] == it.pondered && std::equal(m.pv[0], m.pv[0] + m.pv_length[0], p.line + 1);
+}
+
+void print_thinking(const iteration_t &it, int E, bool searched) {
     const search_worker_t &w = *it.worker;
     if (w.id != 0) return;
     printer_t out = w.shared->thinking_out.load(std::memory_order_relaxed);
     if (!out) return;
     const search_memory_t &m = *w.game.search;
+    if (shown_already(it, E, searched)) return;
     const uint64_t centiseconds = static_cast<uint64_t>(clock_now_us() - it.t0) / 10000;
-    out("% 3d % 3d %5" PRIu64 " %9" PRIu64 " ", it.printed_depth, E, centiseconds, total_moves_searched(w));
-    print_line(out, m, false);
+    out("% 3d % 3d %5" PRIu64 " %9" PRIu64 " ", it.printed_depth, interface_score(E), centiseconds,
+        total_moves_searched(w));
+    char buffer[MOVE_TEXT_SIZE];
+    if (it.pondered) out("%s ", move_to_text(it.pondered, buffer));
+    print_line(out, m);
     out("\n");
-}
-
-void print_summary(const iteration_t &it, int E, double branching, double ebr) {
-    printer_t out = it.worker->id == 0 ? it.worker->game.verbose_out : nullptr;
-    if (!out) return;
-    const search_memory_t &m = *it.worker->game.search;
-    out("[%2d] %+7.2f % 7.2f %8d (<BR>=%5.2f, EBR=%5.2f) %2d /%2d ", it.printed_depth, E * 0.01,
-        seconds_since(it.t0), static_cast<int>(it.worker->stats.nodes_visited), branching, ebr,
-        m.pv_length[0], m.pv_qdepth[0]);
-    print_line(out, m, true);
-    if (m.pv_from_hash[0]) out("<H>");
-    out("\n");
-}
-
-void print_statistics(const search_worker_t &w, int64_t t0) {
-    printer_t out = w.game.verbose_out;
-    if (!out) return;
-    const search_stats_t &s = w.stats;
-    const double total = static_cast<double>(s.nodes_visited + s.tt_hits);
-    const double micros = std::max<double>(1.0, static_cast<double>(clock_now_us() - t0));
-    out("%" PRIu64
-        " nodes visited (%d [%.2f%%] in transposition table), %g nodes/s\n%d branches pruned\n%" PRIu64
-        " moves searched (average branching ratio %.2f)\n",
-        s.nodes_visited, static_cast<int>(s.tt_hits), total > 0 ? 100.0 * s.tt_hits / total : 0.0,
-        total * 1e6 / micros, static_cast<int>(s.branches_pruned), s.moves_searched,
-        s.nodes_visited ? static_cast<double>(s.moves_searched) / s.nodes_visited : 0.0);
+    printed_line_t &p = last_printed;
+    p.any = true;
+    p.key = w.game.board.position_hash;
+    p.depth = it.printed_depth;
+    p.score = E;
+    p.length = m.pv_length[0];
+    p.line[0] = it.pondered;
+    std::copy(m.pv[0], m.pv[0] + m.pv_length[0], p.line + 1);
 }
 
 // The search of worker w's game, which the caller has prepared (worker_take_game) with room for
@@ -243,6 +239,11 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
     search_memory_t &m = *game.search;
     const int side = board.side_to_move;
     search_result_t result;
+    const bool analysing = game.analysing, pondering = game.pondering;
+    if (!analysing && w.id == 0) last_printed.any = false;
+    // Pondering searches the position after the opponent's expected move, the last one played.
+    const move_t pondered =
+        pondering && !analysing && game.history_length > 0 ? game.move_history[game.history_length - 1] : 0;
 
     // Start.
     w.stats = search_stats_t{};
@@ -274,7 +275,6 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
     const bool e = tt_probe(game.transposition_table, board.position_hash, root_entry);
     const move_t hash_move = e ? root_entry.move : 0;
     const int hash_score = e ? root_entry.score : 0;
-    int64_t iteration_start = clock_now_us();
 
     // Root ordering.
     const int n = root.list.count;
@@ -292,12 +292,12 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
             continue;
         }
         root.gives_check[i] = in_check_test<B>(board, 1 - side);
-        root.score[i] = -alpha_beta<B>(w, -16000, 16000, 0, 0);
+        root.score[i] = -alpha_beta<B>(w, -MATE, MATE, 0, 0);
         unmake_move<B>(game);
         root.order_value[i] = root.score[i];
         if (e && mv == hash_move) {
             root.score[i] = hash_score;
-            root.order_value[i] = hash_score + 16000;
+            root.order_value[i] = hash_score + ORDER_HASH;
         } else {
             root.order_value[i] += root_bonus(w, mv);
         }
@@ -314,12 +314,12 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
     const int max_depth = root.legal == 1 ? 0 : std::min(depth_limit, SEARCH_MAX_ITERATIONS);
 
     int mate_depth = -1;
-    int64_t previous_iteration_us = 0;
     m.pv[0][0] = best;
     m.pv_length[0] = 1;
     for (int d = 1 + helper_depth_offset(w.id); d < max_depth; d++) {
         if (skips_iteration(w.id, d)) continue;
-        iteration_t it{&w, t0, d + 1};
+        iteration_t it{&w, t0, d + 1, pondered};
+        const uint64_t searched_before = w.stats.moves_searched;
         m.pv[0][0] = best;
         m.pv_length[0] = 1;
         for (int M = 0; M < root.legal; M++) {
@@ -327,7 +327,7 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
             const move_t mv = root.list.moves[i];
             const bool is_best = mv == best;
             int lo, hi;
-            if (is_best && E <= 15000) {
+            if (is_best && E <= MATE_BOUND) {
                 lo = E - 50;
                 hi = E + 50;
             } else {
@@ -342,23 +342,23 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
             // Aspiration loop.
             int v = 0, step_lo = 1, step_hi = 1, passes = 0;
             for (;;) {
-                if (hi < -15000 || hi > 15000) hi += step_hi != 1 ? 2 : 1;
-                if (lo < -15000 || lo > 15000) lo -= step_lo != 1 ? 2 : 1;
+                if (hi < -MATE_BOUND || hi > MATE_BOUND) hi += step_hi != 1 ? 2 : 1;
+                if (lo < -MATE_BOUND || lo > MATE_BOUND) lo -= step_lo != 1 ? 2 : 1;
                 v = -alpha_beta<B>(w, -hi, -lo, d - r, 0);
-                if (v > 14999) v--;
-                if (v < -14999) v++;
+                if (v >= MATE_BOUND) v--;
+                if (v <= -MATE_BOUND) v++;
                 if (search_stopped(w)) break;
-                if (passes <= 2 && (v < -15000 || v > 15000) && ((v <= lo && M == 0) || v > hi)) {
-                    lo = std::max(-16000, v - 2);
-                    hi = std::min(16000, v + 2);
+                if (passes <= 2 && (v < -MATE_BOUND || v > MATE_BOUND) && ((v <= lo && M == 0) || v > hi)) {
+                    lo = std::max(-MATE, v - 2);
+                    hi = std::min(MATE, v + 2);
                     passes++;
                     continue;
                 }
                 if (v <= lo && M == 0) {
-                    if (v > 15000)
+                    if (v > MATE_BOUND)
                         lo = v - 2;
                     else {
-                        lo = std::max(-16000, v - step_lo);
+                        lo = std::max(-MATE, v - step_lo);
                         step_lo *= 100;
                     }
                     game.extra_time = static_cast<int>(clock_elapsed_ms(&game) / 2) + game.increment[side];
@@ -367,10 +367,10 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
                 }
                 if (v < hi) break;
                 r = 0;
-                if (v > 15000)
-                    hi = std::min(16000, v + d);
+                if (v > MATE_BOUND)
+                    hi = std::min(MATE, v + d);
                 else {
-                    hi = std::min(16000, v + step_hi);
+                    hi = std::min(MATE, v + step_hi);
                     step_hi *= 100;
                 }
             }
@@ -378,57 +378,31 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
             if (search_stopped(w)) break;
             root.score[i] = v;
             root.nodes[i] = w.stats.moves_searched - before;
-            if (M == 0 && v < E - 50 && d > 1) {
-                const int length = m.pv_length[0], qdepth = m.pv_qdepth[0];
-                take_root_line(m, mv);
-                print_diagnostic(it, "---", E, v, length, qdepth);
-            }
+            // The best move failing low still gives its line.
+            if (M == 0 && v < E - 50 && d > 1) take_root_line(m, mv);
             if (M > 0 && v <= E) continue;
-            const int length = m.pv_length[0], qdepth = m.pv_qdepth[0];
             best = mv;
             take_root_line(m, mv);
-            if (d > 1 && v > E + 50)
-                print_diagnostic(it, "!!!", E, v, length, qdepth);
-            else if (d > 1 && M > 0)
-                print_diagnostic(it, "   ", E, v, length, qdepth);
             E = v;
         }
         walk_line<B>(w);
         store_line(game, E);
-        print_thinking(it, E);
-        const int64_t now = clock_now_us();
-        const int64_t took = now - iteration_start;
-        const double ebr =
-            previous_iteration_us > 0 ? static_cast<double>(took) / previous_iteration_us : 0.0;
-        previous_iteration_us = took;
-        iteration_start = now;
-        print_summary(
-            it, E,
-            w.stats.nodes_visited ? static_cast<double>(w.stats.moves_searched) / w.stats.nodes_visited : 0.0,
-            ebr);
+        print_thinking(it, E, w.stats.moves_searched - searched_before > static_cast<uint64_t>(root.legal));
         // Next iteration: the most laborious moves first, the best move in front.
         std::stable_sort(root.index, root.index + root.legal, [&](int a, int b) {
             const bool a_best = root.list.moves[a] == best, b_best = root.list.moves[b] == best;
             if (a_best != b_best) return a_best;
             return root.nodes[a] > root.nodes[b];
         });
-        if (E > 14999 || E < -14999) {
-            const int plies = 16000 - std::abs(E);
+        if (E >= MATE_BOUND || E <= -MATE_BOUND) {
+            const int plies = MATE - std::abs(E);
             if (mate_depth < 0 || plies < mate_depth) mate_depth = plies;
-            if (game.verbose_out) game.verbose_out("Mate in %d (%d ply)\n", plies / 2 + 1, plies);
             if (d >= mate_depth || m.pv_length[0] == mate_depth) break;
         }
         if (search_stopped(w)) break;
         if (w.id == 0 && clock_elapsed_ms(&game) > time_allotment(&game) / 2) break;
     }
 
-    if (game.verbose_out) {
-        char buffer[MOVE_TEXT_SIZE];
-        game.verbose_out(" --> %s %.2f\n", move_to_text(best, buffer), E * 0.01);
-        game.verbose_out("     ");
-        game.verbose_out("\n");
-        print_statistics(w, t0);
-    }
     result.found = true;
     result.best = best;
     result.score = E;

@@ -13,6 +13,8 @@
 template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int depth, int ply);
 // Captures and promotions below the horizon (every move while in check).
 template <class B> int quiescence(search_worker_t &w, int alpha, int beta, int depth, int ply);
+// The node and time limits, checked at the entry of every node: true once the search is to stop.
+bool search_limits_reached(search_worker_t &w);
 
 // True when move is a legal move of the side to move (the game's history needs room for a move).
 template <class B> bool is_legal_move(game_t &game, move_t move);

@@ -16,11 +16,12 @@ int64_t clock_elapsed_ms(const game_t *game) {
     return static_cast<int64_t>(static_cast<uint64_t>(clock_now_us() - game->search_start_us) / 1000);
 }
 
-int clock_safety_margin(int t) { return std::min(std::max(30, t / 20), 1000); }
+int clock_safety_margin(int t) { return std::min(std::max(std::min(30, t / 4), t / 20), 1000); }
 
 int time_allotment(const game_t *game) {
     if (game->pondering) return INT_MAX; // the front end stops pondering and analysis
-    if (game->fixed_move_time != 0) return game->fixed_move_time;
+    // The interface flags a fixed time per move at exactly that time, as it does the clock.
+    if (const int fixed = game->fixed_move_time) return std::max(0, fixed - clock_safety_margin(fixed));
     if (!game->time_check_fn) return INT_MAX;
     const int t = game->time_left[game->clock_side];
     const int inc = game->increment[game->clock_side];
@@ -38,13 +39,15 @@ int time_allotment(const game_t *game) {
         }
     }
     if (inc / 2 < t) base += inc / 2;
-    int result = t <= base + game->extra_time ? base : base + game->extra_time;
-    if (t < 5 * inc) result = inc * 3 / 4;
+    // The commands bound both fields by MAX_TIME_MS; their sums and multiples need 64 bits.
+    const int64_t extended = int64_t(base) + game->extra_time;
+    int64_t result = t <= extended ? base : extended;
+    if (t < 5 * int64_t(inc)) result = int64_t(inc) * 3 / 4;
     // Never plan past the flag: the increment only arrives after the move is made.
-    return std::max(0, std::min(result, t - clock_safety_margin(t)));
+    return static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(result, t - clock_safety_margin(t))));
 }
 
-bool fixed_time_up(game_t *game) { return clock_elapsed_ms(game) >= game->fixed_move_time; }
+bool fixed_time_up(game_t *game) { return clock_elapsed_ms(game) >= time_allotment(game); }
 bool clock_time_up(game_t *game) { return clock_elapsed_ms(game) >= time_allotment(game); }
 
 void use_fixed_time(game_t *game, int ms) {

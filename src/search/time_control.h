@@ -10,8 +10,8 @@ int64_t clock_now_us();
 void clock_start(game_t *game);
 int64_t clock_elapsed_ms(const game_t *game);
 
-// Milliseconds the current move may use. Never more than the clock holds, less a safety margin
-// for the interface's and the system's delays.
+// Milliseconds the current move may use. Never more than the clock or the fixed time per move
+// holds, less a safety margin for the interface's and the system's delays.
 int time_allotment(const game_t *game);
 
 bool fixed_time_up(game_t *game);
@@ -20,5 +20,11 @@ bool clock_time_up(game_t *game);
 void use_fixed_time(game_t *game, int ms);
 void use_clock(game_t *game);
 
-// The part of the clock kept back for communication delays when t ms are left.
+// The part of the clock kept back for communication delays when t ms are left: a twentieth of
+// it, between 30 ms and a second, but never more than a quarter of a short clock, which would
+// otherwise go unused.
 int clock_safety_margin(int t);
+
+// The most any time field may give, in milliseconds (about eleven days): far beyond any game,
+// and small enough that the allotment's arithmetic stays inside an int.
+constexpr int MAX_TIME_MS = 1'000'000'000;

@@ -128,7 +128,7 @@ void worker_take_game(search_worker_t &w, const game_t &game) {
     if (w.id == 0) return;
     w.game.search = w.memory;
     w.game.eval_cache = w.cache;
-    w.game.thinking_out = w.game.verbose_out = w.game.error_out = nullptr;
+    w.game.thinking_out = w.game.error_out = nullptr;
     w.game.time_check_fn = nullptr;
 }
 

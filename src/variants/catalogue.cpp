@@ -7,6 +7,8 @@
 #include "variants/betza.h"
 #include "variants/catalogue_support.h"
 
+#include <string>
+
 using namespace catalogue;
 
 namespace {
@@ -157,12 +159,13 @@ game_t *variant_janus() {
 
 namespace {
 
-// Cardinal and marshal of the 10x10 variants.
-void add_cardinal_and_marshal(build_t &b) {
+// Cardinal (bishop and knight) and marshal (rook and knight) of the 10x10 variants, under the
+// letters each variant gives them.
+void add_cardinal_and_marshal(build_t &b, const char *cardinal_symbol, const char *marshal_symbol) {
     const move_flags_t cardinal = parse(b, "slide (D,A)", "leap (2,1)");
-    add(b, "Cardinal", "C,c", "C", cardinal, cardinal);
+    add(b, "Cardinal", cardinal_symbol, std::string(1, cardinal_symbol[0]).c_str(), cardinal, cardinal);
     const move_flags_t marshal = parse(b, "slide (H,V)", "leap (2,1)");
-    add(b, "Marshal", "M,m", "M", marshal, marshal);
+    add(b, "Marshal", marshal_symbol, std::string(1, marshal_symbol[0]).c_str(), marshal, marshal);
 }
 
 } // namespace
@@ -173,20 +176,22 @@ game_t *variant_grand() {
     add_bishop(b);
     add_rook(b);
     add_queen(b);
-    add_cardinal_and_marshal(b);
+    // The interface's letters: A for the cardinal (its archbishop), C for the marshal (its
+    // chancellor), in moves and in position text alike.
+    add_cardinal_and_marshal(b, "A,a", "C,c");
     add_king(b, PF_ROYAL | PF_CASTLE);
-    add_pawns(b, EP_PAWN, "QMCRBN", ranks(8, 10), ranks(1, 3));
+    add_pawns(b, EP_PAWN, "QCARBN", ranks(8, 10), ranks(1, 3));
     add_double_steps(b, 3, 8);
     for (int side : {WHITE, BLACK}) {
-        for (const char *single : {"Q", "M", "C"}) set_piece_limit(b.game, side, single, 1);
+        for (const char *single : {"Q", "C", "A"}) set_piece_limit(b.game, side, single, 1);
         for (const char *pair : {"R", "N", "B"}) set_piece_limit(b.game, side, pair, 2);
     }
     set_values(
-        b, {{"Q", 950}, {"M", 875}, {"C", 825}, {"R", 475}, {"B", 350}, {"N", 275}, {"P", 100}, {"p", 100}});
+        b, {{"Q", 950}, {"C", 875}, {"A", 825}, {"R", 475}, {"B", 350}, {"N", 275}, {"P", 100}, {"p", 100}});
     game_t *g = finalise(b);
     if (!g) return nullptr;
-    g->start_fen = "r8r/1nbqkmcbn1/pppppppppp/10/10/10/10/PPPPPPPPPP/1NBQKMCBN1/R8R w - -";
-    g->xboard_pieces = "(PNBRQ..C........M....Kpnbrq..c........m....k)";
+    g->start_fen = "r8r/1nbqkcabn1/pppppppppp/10/10/10/10/PPPPPPPPPP/1NBQKCABN1/R8R w - -";
+    g->xboard_pieces = "(PNBRQ..AC............Kpnbrq..ac............k)";
     g->variant_name = "Grand chess";
     return g;
 }
@@ -199,7 +204,7 @@ game_t *variant_indian_grand() {
     add_queen(b);
     const move_flags_t amazon = parse(b, "slide (H,V,D,A)", "leap (2,1)");
     add(b, "Amazon", "A,a", "A", amazon, amazon);
-    add_cardinal_and_marshal(b);
+    add_cardinal_and_marshal(b, "C,c", "M,m");
     add_king(b, PF_ROYAL | PF_CASTLE);
     add_pawns(b, 0, "Q", ranks(8, 10), ranks(1, 3));
     set_values(b, {{"A", 1150},
@@ -293,5 +298,9 @@ game_t *variant_knightmate() {
     if (!g) return nullptr;
     g->start_fen = "rkbqnbkr/pppppppp/8/8/8/8/PPPPPPPP/RKBQNBKR/ w KQkq -";
     g->variant_name = "Knightmate";
+    // The interface writes the royal knight K and the commoner M ("rmbqkbmr"), in position text
+    // and in promotions.
+    g->interface_letters = "KNMK";
+    g->interface_promotion_letter[find_piece(g, "K")] = 'm';
     return g;
 }

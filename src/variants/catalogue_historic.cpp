@@ -67,6 +67,8 @@ game_t *variant_xiangqi() {
     g->fifty_move_rule = false;
     g->start_fen = "rheakaehr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RHEAKAEHR w - - 0 1";
     g->variant_name = "Chinese Chess (XiangQi)";
+    // The usual position texts name the horse a knight and the elephant a bishop.
+    g->interface_letters = "NHBE";
     return g;
 }
 
@@ -87,6 +89,8 @@ game_t *variant_shatranj() {
     g->variant_name = "Shatranj";
     // The interface shows the ferz as its queen and names promotions to it "q".
     g->interface_promotion_letter[find_piece(g, "F")] = 'q';
+    // Its position texts write the alfil as a bishop and the ferz as a queen.
+    g->interface_letters = "BEQF";
     return g;
 }
 

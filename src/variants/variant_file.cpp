@@ -5,6 +5,7 @@
 // lines are skipped with a message on standard error, and a board the engine cannot hold makes
 // the build fail. Nothing is ever written outside the piece, zone or movement tables.
 #include "variants/variant_file.h"
+#include "board/text.h"
 
 #include "variants/betza.h"
 #include "variants/catalogue_support.h"
@@ -30,8 +31,6 @@ constexpr std::string_view DEFAULT_XBOARD_PIECES = "(PNBRQFEACWMOHIJGDVLSUKpnbrq
 constexpr size_t MAX_XBOARD_PIECES = 49;
 
 enum class line_t { ok, too_long, end };
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 std::string_view trim(std::string_view t) {
     while (!t.empty() && is_blank(t.front())) t.remove_prefix(1);

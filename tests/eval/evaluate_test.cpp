@@ -386,7 +386,7 @@ TEST(EvaluateSymmetry, MirroredTwinScoresOpposite) {
         {variant_berolina, "rnbqkbnr/pp1ppppp/8/1p6/5P2/8/PPPPP1PP/RNBQKBNR w KQkq - 0 2", symmetry_t::exact},
         {variant_shatranj, "rnek1enr/ppp1pppp/3p4/8/3fP3/8/PPPP1PPP/RNEKFENR w - - 0 4", symmetry_t::exact},
         {variant_burmese, "8/3k4/4pppp/pppp4/4PPPP/PPPP1N2/3K4/8[FRREENfrrenn] w - - 0 5", symmetry_t::exact},
-        {variant_grand, "r8r/1nbqkmcbn1/ppp1pppppp/3p6/10/10/4P5/PPPP1PPPPP/1NBQKMCBN1/R8R w - - 0 2",
+        {variant_grand, "r8r/1nbqkcabn1/ppp1pppppp/3p6/10/10/4P5/PPPP1PPPPP/1NBQKCABN1/R8R w - - 0 2",
          symmetry_t::exact},
         {variant_xiangqi, "rheakaehr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RHEAKAEHR b - - 1 1",
          symmetry_t::white_measured_mobility},

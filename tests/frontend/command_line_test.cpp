@@ -70,7 +70,10 @@ const command_case_t command_cases[] = {
     {{"--version", "x"}, "", 2, "", "^quarn: '--version' takes no arguments\nTry 'quarn --help'"},
     {{"--variants", "x"}, "", 2, "", "^quarn: unknown option '--variants'\n"},
     {{"-"}, "", 2, "", "unknown option '-'"},
-    {{"@DATA@/variants/missing.txt"}, "", 1, "",
+    {{"@DATA@/variants/missing.txt"},
+     "",
+     1,
+     "",
      "^quarn: cannot read variant file '[^']*/variants/missing.txt': No such file or directory\n$"},
     {{"@DATA@/variants"}, "protover 2\n", 1, "", "cannot read variant file '[^']*/variants': Is a directory"},
     {{"@DATA@/variants/two_names.txt", "extra"}, "", 2, "", "one variant file at most, not 'extra' too"},
@@ -82,10 +85,39 @@ const command_case_t command_cases[] = {
      ""},
     // A tool word is never a file name: a variant file named "perft" is given as "./perft".
     {{"perft"}, "", 2, "", "perft needs a DEPTH"},
-    {{"perft", "two"}, "", 2, "", "perft: DEPTH must be a whole number from 1 up, not 'two'"},
-    {{"perft", "1", "nosuch"}, "", 1, "", "Unknown variant 'nosuch'"},
+    // A depth, variant or position that cannot be used: the message and no count.
+    {{"perft", "two"}, "", 1, "", "^quarn: perft: DEPTH must be a whole number from 1 to 30, not 'two'\n$"},
+    {{"perft", "0", "normal"},
+     "",
+     1,
+     "",
+     "^quarn: perft: DEPTH must be a whole number from 1 to 30, not '0'\n$"},
+    {{"perft", "2147483647"},
+     "",
+     1,
+     "",
+     "^quarn: perft: DEPTH must be a whole number from 1 to 30, not '2147483647'\n$"},
+    {{"perft", "1", "nosuch"},
+     "",
+     1,
+     "",
+     "^quarn: unknown variant 'nosuch' \\(the variants are normal, [a-z, ]*xiangqi, grand\\)\n$"},
+    {{"perft", "2", "normal", "not a fen"},
+     "",
+     1,
+     "",
+     "^quarn: unknown piece type 'o' \\(bad FEN not a fen\\)\n$"},
+    {{"perft", "1", "xiangqi", "9/9/9/9/9/9/9/9/9/9/9 w - - 0 1"},
+     "",
+     1,
+     "",
+     "^quarn: too many ranks \\(bad FEN"},
     // The fields of the position text may begin with "-".
-    {{"perft", "1", "normal", "8/8/8/8/8/8/8/K6k", "w", "-", "-", "0", "1"}, "", 0, "\nNodes searched: 3\n$", ""},
+    {{"perft", "1", "normal", "8/8/8/8/8/8/8/K6k", "w", "-", "-", "0", "1"},
+     "",
+     0,
+     "\nNodes searched: 3\n$",
+     ""},
     {{"bench", "60"}, "", 2, "", "bench: DEPTH must be a whole number from 1 to 59, not '60'"},
     {{"bench", "1", "2"}, "", 2, "", "bench takes one DEPTH at most"},
     {{"evalbench", "1"}, "", 2, "", "evalbench takes no arguments"},
@@ -108,13 +140,19 @@ TEST(CommandLine, StatusAndMessages) {
     }
 }
 
-// "--version" prints what the engine announces as "myname" and "myversion", and nothing else.
-TEST(CommandLine, VersionIsTheAnnouncedOne) {
+// "--version" prints the program's version, architecture and commit; the interface is still told
+// the announced name and version.
+TEST(CommandLine, VersionIsTheProgramsOwn) {
     const run_t version = run_quarn({"--version"}, "");
+    EXPECT_TRUE(std::regex_search(
+        version.out, std::regex(std::string("^Quarn ") + QUARN_PROJECT_VERSION +
+                                " \\([a-z0-9_]+, commit ([0-9a-f]{12}(-modified)?|unknown)\\)\n$")))
+        << version.out;
     const run_t features = run_quarn({}, "protover 2\n");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(features.out, m, std::regex("myname=\"([^\"]*)\" myversion=\"([^\"]*)\"")));
-    EXPECT_EQ(version.out, m[1].str() + " " + m[2].str() + "\n");
+    EXPECT_NE(
+        features.out.find("myname=\"Quarn $Rev: 399 $\" myversion=\"[$Rev: 399 $ Nov 29 2011] (i386)\""),
+        std::string::npos)
+        << features.out;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "board/zobrist.h"
 #include "frontend/fen.h"
 #include "frontend/printers.h"
+#include "rules/test_variants.h"
 #include "variants/catalogue.h"
 #include "variants/variants_fixture.h"
 
@@ -70,7 +71,7 @@ TEST(Fen, CastlingField) {
     } cases[] = {
         {" KQkq -", ""},
         {" -", "a1 e1 h1 a8 e8 h8"},
-        {" 0 1", ""},    // no field: every piece at home keeps its mark
+        {" 0 1", ""},              // no field: every piece at home keeps its mark
         {"", "a1 e1 h1 a8 e8 h8"}, // the text ends: no castling at all
         {" Kk 0 1", "a1 a8"},      // the rooks of castlings not named lose their marks
         {" Q", "h1 a8 e8 h8"},     // only the king and rook named by a letter are marked
@@ -205,6 +206,71 @@ TEST(Fen, RejectedTextsKeepThePreviousPosition) {
     }
 }
 
+// The interface's letters give the position of the catalogue's; a knightmate text in the
+// catalogue's letters keeps them (its K is a commoner beside the royal N), one without any royal
+// knight is read as the interface's (K the royal knight).
+TEST(Fen, InterfaceLettersGiveTheCataloguePosition) {
+    const struct {
+        variant_constructor_t constructor;
+        const char *interface_text, *catalogue_text;
+    } cases[] = {
+        {variant_shatranj, "rnbkqbnr/pppppppp/8/8/8/4P3/PPPP1PPP/RNBKQBNR b 0 1",
+         "rnekfenr/pppppppp/8/8/8/4P3/PPPP1PPP/RNEKFENR b 0 1"},
+        {variant_shatranj, "4k3/8/8/8/8/8/q7/B3K3 w - - 0 1", "4k3/8/8/8/8/8/f7/E3K3 w - - 0 1"},
+        {variant_xiangqi, "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1",
+         "rheakaehr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RHEAKAEHR w - - 0 1"},
+        {variant_knightmate, "rmbqkbmr/pppppppp/8/8/8/8/PPPPPPPP/RMBQKBMR b KQkq - 0 1",
+         "rkbqnbkr/pppppppp/8/8/8/8/PPPPPPPP/RKBQNBKR b KQkq - 0 1"},
+        {variant_knightmate, "4k3/8/8/8/8/8/8/4K3 w - - 0 1", "4n3/8/8/8/8/8/8/4N3 w - - 0 1"},
+        {variant_knightmate, "4n3/8/8/8/8/8/8/3KN3 w - - 0 1", "4n3/8/8/8/8/8/8/3KN3 w - - 0 1"},
+        {variant_grand, "r8r/1nbqkcabn1/pppppppppp/10/10/10/10/PPPPPPPPPP/1NBQKCABN1/R8R[-] b - 0 1",
+         "r8r/1nbqkcabn1/pppppppppp/10/10/10/10/PPPPPPPPPP/1NBQKCABN1/R8R b - - 0 1"},
+    };
+    for (const auto &c : cases) {
+        game_ptr by_interface = prepared(c.constructor);
+        EXPECT_EQ(read_position(by_interface.get(), c.interface_text, true), fen_result_t::ok)
+            << c.interface_text;
+        game_ptr by_catalogue = prepared(c.constructor);
+        EXPECT_EQ(read_position(by_catalogue.get(), c.catalogue_text, true), fen_result_t::ok)
+            << c.catalogue_text;
+        EXPECT_EQ(error_text, "") << c.interface_text;
+        EXPECT_EQ(position_text(*by_interface), position_text(*by_catalogue));
+        EXPECT_EQ(by_interface->board.position_hash, by_catalogue->board.position_hash) << c.interface_text;
+        EXPECT_EQ(by_interface->board.unmoved_bb, by_catalogue->board.unmoved_bb) << c.interface_text;
+    }
+}
+
+// Refused only where asked (setboard): each refusal keeps the previous position and history.
+TEST(Fen, UnreachablePositionsAreRefused) {
+    const struct {
+        variant_constructor_t constructor;
+        const char *text;
+    } cases[] = {
+        {variant_normal, "K/k w - - 0 1"},
+        {variant_normal, "8/8/8/8/8/8/8/4K3 w - - 0 1"},
+        {variant_normal, "KK6/8/8/8/8/8/8/k7 b - - 0 1"},
+        {variant_normal, "4k3/8/8/8/8/8/8/4RK2 w - - 0 1"},
+        {variant_normal, "4k3/8/8/8/8/8/8/4K3 x - - 0 1"},
+        {variant_xiangqi, "4k4/9/9/9/9/9/9/9/9/4K4 b - - 0 1"},
+        {variant_spartan, "1kkk4/8/8/8/8/8/8/4K3 w - - 0 1"},
+        {variant_burmese, "8/8/8/8/8/8/8/8[k] w - - 0 1"},
+        {variant_maharaja, "4k3/8/8/8/8/8/8/4M3 w - - 0 1"},
+    };
+    for (const auto &c : cases) {
+        game_ptr game = prepared(c.constructor);
+        const position_snapshot_t before = snapshot(*game);
+        EXPECT_EQ(read_position(game.get(), c.text, true), fen_result_t::illegal) << c.text;
+        EXPECT_TRUE(snapshot(*game) == before) << c.text;
+        EXPECT_TRUE(read_fen(game.get(), c.text)) << c.text;
+    }
+    for (const char *legal : {"2k1k3/8/8/8/8/8/8/4K3 w - - 0 1", "2k1k3/8/8/8/8/8/8/4K3 b - - 0 1"}) {
+        game_ptr spartan = prepared(variant_spartan);
+        EXPECT_EQ(read_position(spartan.get(), legal, true), fen_result_t::ok) << legal;
+    }
+    game_ptr burmese = prepared(variant_burmese);
+    EXPECT_EQ(read_position(burmese.get(), "8/8/8/8/8/8/8/8[Kk] w - - 0 1", true), fen_result_t::ok);
+}
+
 TEST(Fen, NullTextAndNewGame) {
     game_ptr game = prepared(variant_normal);
     read_fen(game.get(), "4k3/8/8/8/8/8/8/4K3 b - - 5 9");
@@ -241,7 +307,7 @@ TEST(Fen, RandomAndMutatedTexts) {
     } boards[] = {
         {variant_normal, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"},
         {variant_capablanca, "rnabqkbcnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNABQKBCNR w KQkq - 0 1"},
-        {variant_grand, "r8r/1nbqkmcbn1/pppppppppp/10/10/10/10/PPPPPPPPPP/1NBQKMCBN1/R8R w - - 0 1"},
+        {variant_grand, "r8r/1nbqkcabn1/pppppppppp/10/10/10/10/PPPPPPPPPP/1NBQKCABN1/R8R w - - 0 1"},
         {variant_pocket_knight, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[Nn] w KQkq -"},
         {nullptr, "k15/16/16/16/16/16/16/15K w - - 0 1"},
     };

@@ -53,12 +53,22 @@ TEST(MoveText, PromotionsAndDropsAsTheEngineSendsThem) {
     move_list_t list;
     generate_moves(list, game->board, WHITE);
     char buffer[MOVE_TEXT_SIZE];
-    EXPECT_STREQ(move_to_coordinates(list.moves[0], buffer), "N@a1");
+    EXPECT_STREQ(move_to_coordinates(nullptr, list.moves[0], buffer), "N@a1");
     EXPECT_STREQ(move_to_text(list.moves[0], buffer), "N@a1");
     const int i = find_move(&list, square("e7"), square("e8"));
     ASSERT_GE(i, 0);
-    EXPECT_STREQ(move_to_coordinates(list.moves[i], buffer), "e7e8n");
+    EXPECT_STREQ(move_to_coordinates(nullptr, list.moves[i], buffer), "e7e8n");
     EXPECT_STREQ(move_to_text(list.moves[i], buffer), " e7-e8N");
+
+    // The interface knows Shatranj's ferz as its queen: a promotion to it is sent as "q".
+    game_ptr shatranj = build_test_variant("shatranj");
+    ASSERT_TRUE(set_position(*shatranj, "k7/4P3/8/8/8/8/8/4K3 w - - 0 1"));
+    move_list_t moves;
+    generate_moves(moves, shatranj->board, WHITE);
+    const int p = find_move(&moves, square("e7"), square("e8"));
+    ASSERT_GE(p, 0);
+    EXPECT_STREQ(move_to_coordinates(shatranj.get(), moves.moves[p], buffer), "e7e8q");
+    EXPECT_STREQ(move_to_coordinates(nullptr, moves.moves[p], buffer), "e7e8f");
 }
 
 // The piece type on a square after a typed move, or -1 when the text was refused. The square is
@@ -85,16 +95,22 @@ TEST(TypedMoves, PromotionLettersChooseThePiece) {
     EXPECT_EQ(typed("normal", position, "e7e8n", "e8"), knight);
     EXPECT_EQ(typed("normal", position, "e7e8", "e8"), -1);
     EXPECT_EQ(typed("normal", position, "e7e8k", "e8"), -1);
+    // The interface's letter of a piece, where it differs: knightmate's commoner is m there.
+    game_ptr knightmate = build_test_variant("knightmate");
+    const int commoner = find_piece(knightmate.get(), "K");
+    EXPECT_EQ(typed("knightmate", "n7/4P3/8/8/8/8/8/4N3 w - - 0 1", "e7e8m", "e8"), commoner);
+    EXPECT_EQ(typed("knightmate", "n7/4P3/8/8/8/8/8/4N3 w - - 0 1", "e7e8k", "e8"), commoner);
 }
 
 TEST(TypedMoves, GrandPawnsMayStayUnpromotedWhereTheZoneIsOptional) {
     const char *position = "4k5/10/1P8/10/10/10/10/10/10/4K5 w - - 0 1";
     game_ptr game = build_test_variant("grand");
-    const int pawn = find_piece(game.get(), "P"), marshal = find_piece(game.get(), "M");
+    const int pawn = find_piece(game.get(), "P"), marshal = find_piece(game.get(), "C");
     // Typed ranks count from 0 on this board: b8 is the ninth rank, where promotion is optional,
     // and b9 the last, where it is not.
     EXPECT_EQ(typed("grand", position, "b7b8", "b8"), pawn);
-    EXPECT_EQ(typed("grand", position, "b7b8m", "b8"), marshal);
+    EXPECT_EQ(typed("grand", position, "b7b8c", "b8"), marshal);
+    EXPECT_EQ(typed("grand", position, "b7b8a", "b8"), find_piece(game.get(), "A"));
     EXPECT_EQ(typed("grand", "4k5/1P8/10/10/10/10/10/10/10/4K5 w - - 0 1", "b8b9", "b9"), -1);
     EXPECT_EQ(typed("grand", "4k5/1P8/10/10/10/10/10/10/10/4K5 w - - 0 1", "b8b9q", "b9"),
               find_piece(game.get(), "Q"));

@@ -147,6 +147,10 @@ TEST_F(protocol_fixture, IgnoredCommandsChangeNothing) {
         "bk",
         ".",
         "exit",
+        // A result's comment is no command: not "go", "time" nor "hard".
+        "result 0-1 {White resigns, good game}",
+        "result 1-0 {Black lost on time}",
+        "result 1-0 {Black resigns, hard fought}",
     };
     const uint64_t key = frontend.game->board.position_hash;
     for (const char *line : lines) {
@@ -163,6 +167,9 @@ TEST_F(protocol_fixture, IgnoredCommandsChangeNothing) {
         if (has_command_word(line, "bk") || has_command_word(line, "exit") || has_command_word(line, "."))
             continue; // these mean something in analysis
         for (bool (*handler)(game_t *) : {search_command_handler, analysis_command_handler}) {
+            if (handler == analysis_command_handler && has_command_word(line, "result"))
+                continue; // ends analysis
+
             frontend.game->analysing = handler == analysis_command_handler;
             const answer_t answer = in_search(handler, line);
             EXPECT_FALSE(answer.stop) << line;
@@ -172,6 +179,32 @@ TEST_F(protocol_fixture, IgnoredCommandsChangeNothing) {
             EXPECT_EQ(frontend.game->board.position_hash, key) << line;
             EXPECT_FALSE(frontend.ponder_enabled) << line;
             EXPECT_EQ(frontend.game->thinking_out, nullptr) << line;
+        }
+    }
+}
+
+// A person at a terminal who never sent a time control gets five seconds a move; an interface,
+// known by "xboard" or "protover", always sends its own, and what it sends is kept as it is.
+TEST_F(protocol_fixture, TheConsoleAloneGetsADefaultTimePerMove) {
+    const struct {
+        const char *first;
+        int fixed_ms; // the game's fixed time per move once the engine has moved; -1: no time check
+    } cases[] = {
+        {"", 5000}, {"xboard", -1}, {"protover 2", -1}, {"st 2", 2000}, {"level 40 5 0", 0}, {"time 1000", 0},
+    };
+    for (const auto &c : cases) {
+        release_game();
+        frontend = frontend_t{};
+        if (*c.first) command(c.first);
+        command("new");
+        command("sd 1");
+        command("e2e4");
+        ASSERT_EQ(frontend.game->history_length, 2) << c.first;
+        if (c.fixed_ms < 0) {
+            EXPECT_EQ(frontend.game->time_check_fn, nullptr) << c.first;
+        } else {
+            EXPECT_NE(frontend.game->time_check_fn, nullptr) << c.first;
+            EXPECT_EQ(frontend.game->fixed_move_time, c.fixed_ms) << c.first;
         }
     }
 }

@@ -1,6 +1,6 @@
 // Fuzz target: position text. The first byte picks the variant, every further line is set up in
-// turn. A text that is refused leaves the previous position exactly as it was; a text that is
-// taken gives a consistent, playable position.
+// turn. A text that is refused (unreadable, or unreachable where that is asked) leaves the previous
+// position exactly as it was; a text that is taken gives a consistent, playable position.
 #include "board/zobrist.h"
 #include "frontend/fen.h"
 #include "fuzz_support.h"
@@ -30,8 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (const std::string &text : fuzz_lines(data + 1, size - 1)) {
         const position_snapshot_t before = take_snapshot(*game);
         refused = false;
-        read_fen(game, text.c_str());
-        if (refused) {
+        // Odd-length lines are read as setboard reads them, refusing unreachable positions.
+        const fen_result_t result = read_position(game, text.c_str(), text.size() % 2 == 1);
+        if (refused || result != fen_result_t::ok) {
             if (const char *d = position_difference(before, take_snapshot(*game)))
                 fuzz_fail("refused text changed the position", std::string(d) + ": " + text);
             else

@@ -74,7 +74,6 @@ void reset_frontend() {
     variant_file_state.has_path = true;
     scan_variant_names(variant_file_state.path);
     default_thinking_out = protocol_printf;
-    default_verbose_out = nullptr;
     default_error_out = telluser_printf;
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the fuzz targets.
 #   run_fuzz.sh check                      exit 0 when clang with libFuzzer is here, 77 otherwise
-#   run_fuzz.sh build DIR                  configure and build the targets in DIR
+#   run_fuzz.sh build DIR                  configure and build the targets in DIR (JOBS jobs, or
+#                                          one per core)
 #   run_fuzz.sh run DIR TARGET SECONDS     fuzz TARGET for SECONDS from its committed corpus
 # A run starts from tests/fuzz/corpus/TARGET (seeds and the inputs of fixed faults, all of which
 # are executed first) and keeps what it finds in DIR/corpus/TARGET, never in the source tree.
@@ -20,14 +21,16 @@ have_libfuzzer() {
   return $ok
 }
 
+SKIPPED="quarn test skipped: fuzz targets: no clang++ with libFuzzer (Debian packages clang libclang-rt-14-dev)"
+
 case "${1:-}" in
 check)
-  have_libfuzzer || { echo "clang++ with libFuzzer not found: fuzz targets skipped"; exit 77; }
+  have_libfuzzer || { echo "$SKIPPED"; exit 77; }
   ;;
 build)
-  have_libfuzzer || { echo "clang++ with libFuzzer not found: fuzz targets skipped"; exit 77; }
+  have_libfuzzer || { echo "$SKIPPED"; exit 77; }
   cmake -S "$here" -B "$2" -DCMAKE_CXX_COMPILER="$CLANGXX" >/dev/null
-  cmake --build "$2" -j "$(nproc 2>/dev/null || echo 2)"
+  cmake --build "$2" -j "${JOBS:-$(nproc 2>/dev/null || echo 2)}"
   ;;
 run)
   dir="$2" target="$3" seconds="$4"

@@ -50,7 +50,7 @@ void check_round_trip(game_t &game) {
     generate_legal_moves(game, legal);
     for (int i = 0; i < legal.count; i++) {
         char text[MOVE_TEXT_SIZE];
-        move_to_coordinates(legal.moves[i], text);
+        move_to_coordinates(&game, legal.moves[i], text);
         const int length = game.history_length;
         fuzz_require(parse_user_move(&game, text), "the engine's own move text is refused", text);
         fuzz_require(game.move_history[length] == legal.moves[i], "move text read back as another move",

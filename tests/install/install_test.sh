@@ -41,7 +41,7 @@ grep -q '/usr/share/games/quarn/variants.txt' "$work/stage/usr/share/man/man6/qu
 # The manual page renders without a warning and names the installed files (man-db's man; the
 # test reports itself skipped without it, after the other checks).
 if ! command -v man >/dev/null; then
-  echo "install test: no man (Debian package man-db): manual page not checked" >&2
+  echo "quarn test skipped: manual page check: no man (Debian package man-db)"
   exit 77
 fi
 warnings=$(MANROFFSEQ='' MANWIDTH=80 man --warnings -l "$man" 2>&1 >"$work/man.txt") || fail "man failed: $warnings"

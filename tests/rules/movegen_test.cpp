@@ -80,13 +80,13 @@ TEST(Promotion, ChoicesInTypeOrderLimitsAndOptionalZones) {
          "4k5/1P8/2P7/10/10/10/10/10/10/4K5 w - - 0 1",
          {" b9-b10Q", " c8-c9Q", " c8-c9"},
          {" b9-b10"}},
-        // One queen, marshal and cardinal on the board: no promotion to those.
+        // One queen, marshal (C) and cardinal (A) on the board: no promotion to those.
         {"grand",
-         "4k5/1P8/10/10/10/10/10/10/10/QMC1K5 w - - 0 1",
+         "4k5/1P8/10/10/10/10/10/10/10/QCA1K5 w - - 0 1",
          {" b9-b10R", " b9-b10N"},
-         {" b9-b10Q", " b9-b10M", " b9-b10C"}},
+         {" b9-b10Q", " b9-b10C", " b9-b10A"}},
         // Every choice at its limit: no move to the last rank at all.
-        {"grand", "4k5/1P8/10/10/10/10/10/10/1NB1K1BN2/QMCRR5 w - - 0 1", {}, {" b9-b10R", " b9-b10"}},
+        {"grand", "4k5/1P8/10/10/10/10/10/10/1NB1K1BN2/QCARR5 w - - 0 1", {}, {" b9-b10R", " b9-b10"}},
         // Black may hold two kings: a hoplite promotes to one while Black has one, not with two.
         {"spartan", "4k3/8/8/8/8/8/h7/4K3 b - - 0 1", {" a2-b1K", " a2-b1G"}, {}},
         {"spartan", "2k1k3/8/8/8/8/8/h7/4K3 b - - 0 1", {" a2-b1G"}, {" a2-b1K"}},
@@ -269,8 +269,9 @@ void expect_probe_agrees(game_t &game, const char *why) {
     for (int i = 0; i < list.count; i++) {
         const move_t move = list.moves[i];
         const legality_t known =
-            board.wide ? probe_legality(make_legality_probe<u128>(board, side, board.in_check), board, move)
-                       : probe_legality(make_legality_probe<uint64_t>(board, side, board.in_check), board, move);
+            board.wide
+                ? probe_legality(make_legality_probe<u128>(board, side, board.in_check), board, move)
+                : probe_legality(make_legality_probe<uint64_t>(board, side, board.in_check), board, move);
         make_move(game, move);
         const bool legal = !in_check_test(board, side);
         unmake_move(game);
@@ -295,7 +296,8 @@ TEST(LegalityProbe, AgreesWithMakingTheMove) {
         {"normal", "4k3/4r3/8/8/8/8/4R3/4K3 w - - 0 1", "the rook may move along the pin"},
         {"capablanca", "4k5/10/10/10/10/4c5/4N5/4K5 w - - 0 1", "the chancellor's line and leap"},
         {"spartan", "", "two royal pieces"},
-        {"courier", "2eb2bw1e1r/2rpmp2ppp1/1ppkp1fN4/p5pn3p/PnP3P2P1P/3PP1FKP1P1/R1B2P1P3R/1NE2MW1BE2 w - - 0 1",
+        {"courier",
+         "2eb2bw1e1r/2rpmp2ppp1/1ppkp1fN4/p5pn3p/PnP3P2P1P/3PP1FKP1P1/R1B2P1P3R/1NE2MW1BE2 w - - 0 1",
          "a midgame"},
     };
     for (const auto &c : cases) {
@@ -309,9 +311,10 @@ TEST(LegalityProbe, AgreesWithMakingTheMove) {
 // (here the king on a5, off the file); with two enemy kings the probe leaves the moves to it.
 TEST(LegalityProbe, TabooWithTwoEnemyKingsAgreesWithTheCheckTest) {
     const std::string path = testing::TempDir() + "quarn_taboo_kings.txt";
-    std::ofstream(path) << "Variant: Taboo kings\nBoard: 8x8\nFEN: \"4k3/8/8/8/8/8/8/4K3 w - -\"\nRule: taboo\n\n"
-                           "Piece: Rook\nMove: slide (H,V)\nSymbol: \"R\", \"R,r\"\nValue: 500\n\n"
-                           "Piece: King\nMove: leap (0,1)|(1,1)\nSymbol: \"K\", \"K,k\"\nFlags: royal\nValue: 0\n";
+    std::ofstream(path)
+        << "Variant: Taboo kings\nBoard: 8x8\nFEN: \"4k3/8/8/8/8/8/8/4K3 w - -\"\nRule: taboo\n\n"
+           "Piece: Rook\nMove: slide (H,V)\nSymbol: \"R\", \"R,r\"\nValue: 500\n\n"
+           "Piece: King\nMove: leap (0,1)|(1,1)\nSymbol: \"K\", \"K,k\"\nFlags: royal\nValue: 0\n";
     game_ptr game = build_from_file(path, "Taboo kings");
     ASSERT_TRUE(game);
     ASSERT_TRUE(set_position(*game, "4k3/8/8/k7/8/8/4R3/4K3 w - - 0 1"));

@@ -15,7 +15,7 @@ prepared_game_t prepare(variant_constructor_t variant, const char *fen) {
     game_t *game = variant();
     if (!game) return nullptr;
     new_game(game);
-    game->thinking_out = game->verbose_out = game->error_out = nullptr;
+    game->thinking_out = game->error_out = nullptr;
     if (fen) read_fen(game, fen);
     return prepared_game_t(game);
 }

@@ -18,6 +18,7 @@
 #include "frontend/notation.h"
 #include "rules/attacks.h"
 #include "rules/movegen.h"
+#include "rules/perft.h"
 #include "search/search.h"
 #include "search/search_fixture.h"
 #include "search/time_control.h"
@@ -55,18 +56,19 @@ prepared_game_t thinking_game(const char *fen) {
 
 struct thinking_line_t {
     int depth, score;
+    uint64_t nodes;
     std::string moves;
 };
 
 std::vector<thinking_line_t> thinking_lines() {
     // Depth, score, centiseconds, moves searched, then the line, every field followed by a space
     // (a pawn move's text begins with one).
-    static const std::regex format(R"( *(\d+) +(-?\d+) +\d+ +\d+ ((?: ?\S+ )+))");
+    static const std::regex format(R"( *(\d+) +(-?\d+) +\d+ +(\d+) ((?: ?\S+ )+))");
     std::vector<thinking_line_t> lines;
     for (const std::string &line : printed_lines()) {
         std::smatch m;
         EXPECT_TRUE(std::regex_match(line, m, format)) << "'" << line << "'";
-        if (!m.empty()) lines.push_back({std::stoi(m[1]), std::stoi(m[2]), m[3]});
+        if (!m.empty()) lines.push_back({std::stoi(m[1]), std::stoi(m[2]), std::stoull(m[3]), m[4]});
     }
     return lines;
 }
@@ -91,14 +93,78 @@ TEST(Think, DepthLimitThreeSearchesTwoIterationsPrintedAsDepthsTwoAndThree) {
     EXPECT_EQ(lines[1].depth, 3);
 }
 
+// Rook and king against king: mate in three moves, five plies (16000 - 5).
+const char *const mate_in_three = "k7/8/K7/8/8/8/8/1R6 w - - 0 1";
+
 TEST(Think, MateInThreeStopsAtTheFifthIteration) {
-    // Rook and king against king: mate in three moves, five plies (16000 - 5).
-    prepared_game_t game = thinking_game("k7/8/K7/8/8/8/8/1R6 w - - 0 1");
+    prepared_game_t game = thinking_game(mate_in_three);
     ASSERT_TRUE(think(game.get(), 60).found);
     const std::vector<thinking_line_t> lines = thinking_lines();
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back().score, 15995) << printed;
     EXPECT_EQ(lines.back().depth, 6) << printed; // iteration 5 is printed as depth 6
+}
+
+// Thinking lines give mates as xboard reads them, 100000 + the moves to the mate, negated when
+// mated; other scores in centipawns.
+TEST(Think, MateScoresAreWrittenAsTheInterfaceReadsThem) {
+    const struct {
+        const char *fen;
+        int score;
+    } cases[] = {
+        {mate_in_three, 100003},
+        // Black king a8 against king c7 and rook b1: whatever Black plays, Ra1 mates.
+        {"k7/2K5/8/7p/8/7P/8/1R6 b - - 0 1", -100001},
+    };
+    for (const auto &c : cases) {
+        prepared_game_t game = thinking_game(c.fen);
+        ASSERT_TRUE(think(game.get(), 60).found) << c.fen;
+        const std::vector<thinking_line_t> lines = thinking_lines();
+        ASSERT_FALSE(lines.empty()) << c.fen;
+        EXPECT_EQ(lines.back().score, c.score) << printed;
+        for (const thinking_line_t &line : lines)
+            EXPECT_TRUE(line.score == c.score || std::abs(line.score) < 15000) << printed;
+    }
+}
+
+// A search answered from the table prints no line the interface has already been shown: not for
+// each iteration that found it there, nor again when analysis restarts its search.
+TEST(Think, ALineFromTheTableIsNotRepeated) {
+    prepared_game_t game = thinking_game(mate_in_three);
+    game->analysing = true;
+    ASSERT_TRUE(think(game.get(), 60).found);
+    ASSERT_FALSE(thinking_lines().empty());
+    printed.clear();
+    ASSERT_TRUE(think(game.get(), 60).found);
+    EXPECT_EQ(printed, "") << "analysis restarted";
+
+    // The engine's own search of the position: its first line, then only lines that searched.
+    game->analysing = false;
+    const uint64_t root_moves = perft(*game, 1);
+    ASSERT_TRUE(think(game.get(), 60).found);
+    const std::vector<thinking_line_t> lines = thinking_lines();
+    ASSERT_FALSE(lines.empty());
+    for (size_t i = 1; i < lines.size(); i++)
+        EXPECT_TRUE(lines[i].score != lines[i - 1].score || lines[i].moves != lines[i - 1].moves ||
+                    lines[i].nodes - lines[i - 1].nodes > root_moves)
+            << printed;
+}
+
+// While pondering, the line begins with the opponent's expected move (xboard shows it as the move
+// pondered on) and goes on with the engine's reply.
+TEST(Think, PonderingLinesBeginWithTheExpectedMove) {
+    prepared_game_t game = thinking_game(nullptr);
+    make_move(*game, quiet_move(*game, "e2", "e4"));
+    const move_t expected = quiet_move(*game, "e7", "e5");
+    make_move(*game, expected);
+    game->pondering = true;
+    ASSERT_TRUE(think(game.get(), 3).found);
+    const std::vector<thinking_line_t> lines = thinking_lines();
+    ASSERT_FALSE(lines.empty());
+    for (const thinking_line_t &line : lines) {
+        EXPECT_EQ(line.moves.rfind(" e7-e5 ", 0), 0u) << printed;
+        EXPECT_GT(line.moves.size(), std::string(" e7-e5 ").size()) << printed;
+    }
+    EXPECT_EQ(game->history_length, 2); // the search plays nothing
 }
 
 TEST(Think, AnIllegalRootMoveIsNeverSearchedNorPlayedEvenAsTheHashMove) {

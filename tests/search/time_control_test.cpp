@@ -20,10 +20,17 @@ TEST(TimeControl, Allotment) {
         {"2 minutes + 12 s at ply 30", 120000, 12000, 0, 30, 0, 12000},
         {"three moves to go", 9000, 0, 3, 40, 0, 2850},
         {"less than five increments left", 20000, 12000, 0, 30, 0, 9000},
-        {"st 5", 100, 0, 0, 0, 5000, 5000},
+        // A fixed time per move keeps a margin too: the interface flags it at exactly that time.
+        {"st 5", 100, 0, 0, 0, 5000, 4750},
+        {"st 1", 100, 0, 0, 0, 1000, 950},
+        {"st 0.01", 100, 0, 0, 0, 10, 8},
         {"no move count early in the game", 15000, 0, 0, 0, 0, 1000},
         {"increment larger than the clock is capped", 400, 2000, 0, 30, 0, 370},
         {"empty clock", 0, 0, 0, 30, 0, 0},
+        // Short clocks keep a smaller margin, so that the last centiseconds are still searched.
+        {"23 cs left late in a game", 207, 0, 0, 40, 0, 10},
+        {"45 ms left", 45, 0, 0, 40, 0, 2},
+        {"largest clock and increment", MAX_TIME_MS, MAX_TIME_MS, 0, 30, 0, 750000000},
     };
     for (const auto &c : cases) {
         game_t game;
@@ -62,8 +69,20 @@ TEST(TimeControl, LevelAndTimeCommands) {
         {"level 40 5 0.5", 300000, 500, 40},
         {"level 0 0:30 0", 29800, 0, 0},
         {"level junk", 29800, 0, 0}, // a malformed level keeps the previous control
-        {"time 100", 800, 0, 0},
-        {"time 20", 200, 0, 0},
+        {"level 0 0:00.5 0", 450, 0, 0},
+        {"level 40 5 500000", 300000, 500000000, 40},
+        {"level 40 5 nan", 300000, 500000000, 40},
+        {"level 40 5 inf", 300000, 500000000, 40},
+        {"level 40 5 -1", 300000, 500000000, 40},
+        {"level 40 0:05.5 0.25", 5500, 250, 40},
+        {"level 40 99999999999 0", MAX_TIME_MS - 200, 0, 40},
+        // Below two seconds a tenth of the clock is kept back instead of 200 ms.
+        {"time 100", 900, 0, 40},
+        {"time 20", 180, 0, 40},
+        {"time 300000000", MAX_TIME_MS - 200, 0, 40},
+        {"time nan", MAX_TIME_MS - 200, 0, 40},
+        {"time -5", MAX_TIME_MS - 200, 0, 40},
+        {"time 1e3", MAX_TIME_MS - 200, 0, 40},
     };
     for (const auto &c : cases) {
         command(c.line);
@@ -72,10 +91,22 @@ TEST(TimeControl, LevelAndTimeCommands) {
         EXPECT_EQ(frontend.clock.moves_per_control, c.moves) << c.line;
         EXPECT_TRUE(frontend.clock.clock);
     }
-    command("st 10");
+    struct {
+        const char *line;
+        int fixed_ms;
+    } fixed_cases[] = {
+        {"st 10", 10000},        {"st 0.5", 500},         {"st 0.01", 10},        {"st 3000000", MAX_TIME_MS},
+        {"st nan", MAX_TIME_MS}, {"st inf", MAX_TIME_MS}, {"st -1", MAX_TIME_MS}, {"st 10", 10000},
+    };
+    for (const auto &c : fixed_cases) {
+        command(c.line);
+        EXPECT_EQ(frontend.clock.fixed_ms, c.fixed_ms) << c.line;
+        EXPECT_TRUE(frontend.clock.fixed) << c.line;
+    }
     command("nps 1000");
     EXPECT_EQ(frontend.clock.node_limit, 10000u);
-    EXPECT_EQ(frontend.clock.fixed_ms, 10000);
+    command("st 0.5");
+    EXPECT_EQ(frontend.clock.node_limit, 500u);
     command("maxnodes 5000");
     EXPECT_EQ(frontend.clock.node_limit, 5000u);
 }

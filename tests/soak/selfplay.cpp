@@ -165,7 +165,7 @@ move_t find_reference_move(const game_t &game, const std::string &text, int &mat
     move_t found = 0;
     for (move_t m : reference_legal_moves(game)) {
         char buffer[MOVE_TEXT_SIZE];
-        if (text == move_to_coordinates(m, buffer)) {
+        if (text == move_to_coordinates(&game, m, buffer)) {
             matches++;
             found = m;
         }

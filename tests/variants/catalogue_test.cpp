@@ -138,7 +138,7 @@ TEST(Catalogue, LimitsPromotionsAndRules) {
     const struct {
         const char *letter;
         int count;
-    } limits[] = {{"Q", 1}, {"M", 1}, {"C", 1}, {"R", 2}, {"N", 2}, {"B", 2}, {"K", 1}, {"P", 128}};
+    } limits[] = {{"Q", 1}, {"C", 1}, {"A", 1}, {"R", 2}, {"N", 2}, {"B", 2}, {"K", 1}, {"P", 128}};
     for (const auto &l : limits)
         for (int side : {WHITE, BLACK})
             EXPECT_EQ(grand->pieces.max_count[find_piece(grand.get(), l.letter)][side], l.count) << l.letter;
