@@ -15,6 +15,7 @@
 #include "frontend/protocol.h"
 #include "pieces/builder.h"
 #include "rules/game_end.h"
+#include "rules/movegen.h"
 #include "search/search.h"
 #include "search/time_control.h"
 #include "search/workers.h"
@@ -79,6 +80,23 @@ bool claim_bare_king(const game_t &game) {
 // so under one (after "xboard" or "protover") nothing is assumed.
 constexpr int CONSOLE_MOVE_TIME_MS = 5000;
 
+// True when the search would answer at once that there is no move: the game is over by the
+// fifty-move rule or by repetition, or the side to move has no legal move.
+bool nothing_to_search(game_t &game) {
+    if (fifty_count(game) > 99 || count_repetitions(game) > 2) return true;
+    ensure_history_room(game, 1);
+    move_list_t list;
+    const bool wide = game.board.wide;
+    if (wide)
+        generate_moves<u128>(list, game.board, game.board.side_to_move);
+    else
+        generate_moves<uint64_t>(list, game.board, game.board.side_to_move);
+    for (int i = 0; i < list.count; i++)
+        if (wide ? is_legal_move<u128>(game, list.moves[i]) : is_legal_move<uint64_t>(game, list.moves[i]))
+            return false;
+    return true;
+}
+
 // How long the front end waits for input at a time while a search runs: the delay between the
 // end of a search and the printing of its move.
 constexpr int SEARCH_POLL_MS = 2;
@@ -87,6 +105,9 @@ constexpr int SEARCH_POLL_MS = 2;
 // that arrives goes to it (the handler reads it) and a true answer stops the search; without one
 // the search stops as soon as input waits, and the input is left for the main loop.
 search_result_t search_serving_input(game_t *game, int depth_limit, bool (*handler)(game_t *)) {
+    // Nothing to search is answered at once, before any input is read: a command that follows a
+    // move that ends the game comes after the result.
+    if (nothing_to_search(*game)) return think(game, depth_limit);
     search_start(game, depth_limit);
     while (!search_finished()) {
         if (input_at_end()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <new>
 #include <pthread.h>
 #include <thread>
 
@@ -14,8 +15,16 @@
 namespace {
 
 search_shared_t shared;
+struct worker_deleter_t {
+    void operator()(search_worker_t *w) const {
+        search_memory_destroy(w->memory);
+        cache_destroy(w->cache);
+        delete w;
+    }
+};
+
 // Worker 0 and the helpers, made when first needed and kept for later searches.
-std::unique_ptr<search_worker_t> workers[MAX_SEARCH_WORKERS];
+std::unique_ptr<search_worker_t, worker_deleter_t> workers[MAX_SEARCH_WORKERS];
 search_worker_t *worker_list[MAX_SEARCH_WORKERS];
 int worker_count = 1; // for the next search
 
@@ -30,17 +39,14 @@ search_result_t thread_result;
 // Worker i, made with its own tables when first needed; false when memory is short.
 bool make_worker(int i) {
     if (workers[i]) return true;
-    auto w = std::make_unique<search_worker_t>();
+    std::unique_ptr<search_worker_t, worker_deleter_t> w(new (std::nothrow) search_worker_t);
+    if (!w) return false;
     w->id = i;
     w->random_state = 0x9E3779B97F4A7C15ull * static_cast<uint64_t>(i + 1);
     if (i > 0) {
         w->memory = search_memory_create();
         w->cache = cache_create(EVAL_CACHE_DEFAULT_ENTRIES);
-        if (!w->memory || !w->cache) {
-            search_memory_destroy(w->memory);
-            cache_destroy(w->cache);
-            return false;
-        }
+        if (!w->memory || !w->cache) return false; // the deleter frees what was made
     }
     worker_list[i] = w.get();
     workers[i] = std::move(w);
