@@ -27,7 +27,8 @@ template <> struct eval_form<uint64_t> {
 
     // Mobility counts the empty squares the piece could move to. A piece that moves as it captures,
     // without hops and special steps, moves to the empty squares of its attack map.
-    static int mobility(const piece_table_t &pt, int type, int q, int side, uint64_t occupied, uint64_t attacks) {
+    static int mobility(const piece_table_t &pt, int type, int q, int side, uint64_t occupied,
+                        uint64_t attacks) {
         const move_flags_t move = pt.move_flags[type];
         if (move == pt.capture_flags[type] && !hopper_lines(move) && !stepper_number(pt.special_flags[type]))
             return bb_count(attacks & ~occupied & board_mask<uint64_t>());
@@ -42,7 +43,9 @@ template <> struct eval_form<uint64_t> {
 template <> struct eval_form<u128> {
     // Mobility counts the attacked squares, occupied or not; the passed bonus ignores what the
     // pawn promotes to.
-    static int mobility(const piece_table_t &, int, int, int, u128, u128 attacks) { return bb_count(attacks); }
+    static int mobility(const piece_table_t &, int, int, int, u128, u128 attacks) {
+        return bb_count(attacks);
+    }
     static int passed_bonus(int, int curve) { return curve; }
     // Pieces still standing between king and rook hold up development.
     static int castle_square_pieces(const board_t &board, int side) {
