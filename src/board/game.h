@@ -63,6 +63,9 @@ struct piece_table_t {
     std::string piece_notation[MAX_PIECE_TYPES];
     int value_order[MAX_PIECE_TYPES] = {};
     int pawn_type[2] = {-1, -1};
+    // Some type promotes on more than half the board, so that nearly each of its moves promotes;
+    // set by finalisation.
+    bool promotes_almost_everywhere = false;
     // Indexed by square | colour << 7 | type << 8, like the hashing keys.
     int16_t piece_square_table[MAX_PIECE_TYPES * 2 * MAX_SQUARES] = {};
 };

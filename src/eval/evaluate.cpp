@@ -398,7 +398,9 @@ template <class B> int evaluate_position(game_t *game, int side, int alpha, int 
 } // namespace
 
 template <class B> int16_t evaluate(game_t *game, int side, int alpha, int beta) {
-    return static_cast<int16_t>(evaluate_position<B>(game, side, alpha, beta, nullptr));
+    // Material of many heavy pieces must neither look like a mate nor wrap around.
+    return static_cast<int16_t>(
+        std::clamp(evaluate_position<B>(game, side, alpha, beta, nullptr), -EVAL_LIMIT, EVAL_LIMIT));
 }
 
 template int16_t evaluate<uint64_t>(game_t *, int, int, int);

@@ -21,8 +21,12 @@ struct eval_parts_t {
     int total = 0;
 };
 
+// Largest static score in either direction, well inside the range of ordinary scores (mates lie
+// beyond 15000).
+constexpr int EVAL_LIMIT = 14000;
+
 // Score of the position for `side` (the side to move) within the window alpha..beta of that
-// side's view. Uses the game's evaluation cache when it has one.
+// side's view, at most EVAL_LIMIT in size. Uses the game's evaluation cache when it has one.
 int16_t evaluate(game_t *game, int side, int alpha, int beta);
 template <class B> int16_t evaluate(game_t *game, int side, int alpha, int beta);
 

@@ -230,6 +230,10 @@ template <class B> void derive_properties(game_t *game) {
             for (int d = 0; d < 8; d++) directions += step_count(step_word_of(pt.move_flags[p]), d) != 0;
         game->pawn_directions[s] = directions;
     }
+    pt.promotes_almost_everywhere = false;
+    for (int n = 0; n < pt.piece_count; n++)
+        if (pt.promotion_choices[n] && 2 * bb_count(bb_load<B>(pt.promotion_zone[n])) > square_count())
+            pt.promotes_almost_everywhere = true;
     if (pt.pawn_type[WHITE] < 0 || pt.pawn_type[BLACK] < 0) return;
     build_stop_masks<B>(game);
     build_optional_promotion_zones<B>(game);

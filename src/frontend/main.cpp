@@ -16,6 +16,7 @@
 #include "frontend/protocol.h"
 #include "frontend/version.h"
 #include "rules/perft.h"
+#include "variants/variant_file.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ bool read_count(const char *text, int low, int high, int &value) {
 // Reads the file through to its end, so that a directory or a file without read permission is
 // found out now and not when a variant of it is built. An empty text on success, else the reason.
 std::string unreadable_reason(const char *path) {
+    if (std::string problem = variant_file_problem(path); !problem.empty()) return problem;
     std::FILE *file = std::fopen(path, "r");
     if (!file) return std::strerror(errno);
     char buffer[4096];

@@ -93,11 +93,9 @@ int interface_reserve(int ms) { return std::min(200, ms / 10); }
 // ---- Features and options ----------------------------------------------------------------------
 
 void print_fairy_combo() {
-    std::string line = "feature option=\"Variant fairy selects -combo ";
-    line += "Normal (8x8) ";
-    for (const char *name : {"Amazon (8x8)", "Grand (10x10)", "Indian Grand (10x10)", "Maharaja (8x8)",
-                             "Pocket Knight (8x8+1)"}) {
-        line += "/// ";
+    std::string line = FAIRY_COMBO_START;
+    for (const char *name : BUILT_IN_FAIRY_CHOICES) {
+        if (name != BUILT_IN_FAIRY_CHOICES[0]) line += "/// ";
         line += name;
         line += " ";
     }
@@ -131,6 +129,15 @@ void option_variant_file(const char *text) {
 void option_fairy_selects(const char *text) {
     const char *value = after(text, 28);
     variant_constructor_t previous = frontend.fairy_variant;
+    // A name of the file's own is the file's variant, even where it holds a built-in word.
+    const char *name = after(text, 29);
+    auto &names = variant_file_state.names;
+    for (size_t i = 0; i < names.size(); i++)
+        if (names[i] == name) {
+            variant_file_state.index = static_cast<int>(i);
+            frontend.fairy_variant = file_variant;
+            return;
+        }
     if (std::strstr(value, "Normal"))
         frontend.fairy_variant = variant_normal;
     else if (std::strstr(value, "Maharaja"))
@@ -144,14 +151,6 @@ void option_fairy_selects(const char *text) {
     else if (std::strstr(text, "Grand"))
         frontend.fairy_variant = variant_grand;
     else {
-        const char *name = after(text, 29);
-        auto &names = variant_file_state.names;
-        for (size_t i = 0; i < names.size(); i++)
-            if (names[i] == name) {
-                variant_file_state.index = static_cast<int>(i);
-                frontend.fairy_variant = file_variant;
-                return;
-            }
         frontend.fairy_variant = variant_normal;
         telluser_printf("Warning: could not find variant '%s'\n", value);
         if (frontend.current_variant == previous) frontend.current_variant = frontend.fairy_variant;
@@ -311,6 +310,17 @@ after_t on_option(const char *text) {
     return after_t::engine_turn;
 }
 
+// "variant 10x8+0_fairy" names the board the interface has set up; the variant chosen for
+// "fairy" may have another, and the user should know what is played.
+void tell_other_board(const char *text) {
+    const char *name = after(text, 8);
+    int files = 0, ranks = 0, holdings = 0;
+    if (std::sscanf(name, "%2dx%2d+%2d_", &files, &ranks, &holdings) != 3) return;
+    if (files == geometry.board_files && ranks == geometry.board_ranks) return;
+    telluser_printf("Warning: %s plays %s on %dx%d, not %dx%d\n", name, frontend.game->variant_name.c_str(),
+                    geometry.board_files, geometry.board_ranks, files, ranks);
+}
+
 after_t on_variant(const char *text) {
     frontend.current_variant = variant_by_name(text);
     const bool analysing = frontend.analysis_resumes;
@@ -318,6 +328,7 @@ after_t on_variant(const char *text) {
     if (!create_current_game()) return after_t::next_line;
     // A variant chosen during analysis is analysed from its start position.
     frontend.game->analysing = analysing;
+    tell_other_board(text);
     return after_t::engine_turn;
 }
 

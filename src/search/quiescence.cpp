@@ -91,10 +91,12 @@ template <class B> int quiescence(search_worker_t &w, int alpha, int beta, int d
         if (is_capture(mv)) {
             s = static_exchange(game, mv);
             max_gain = std::max(max_gain, s);
-        } else if (is_promotion(mv)) {
+        } else if (is_promotion(mv) && (depth == 0 || !pt.promotes_almost_everywhere)) {
             s = pt.piece_value[field_type(mv, pickup_count(mv))] - pt.piece_value[field_type(mv, 0)];
             max_gain = std::max(max_gain, s);
         } else {
+            // Where nearly every move promotes, quiet promotions past the first ply would make
+            // the quiescence search a full-width one.
             s = -100;
         }
         scores[i] = s;

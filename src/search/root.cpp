@@ -301,6 +301,8 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
         } else {
             root.order_value[i] += root_bonus(w, mv);
         }
+        // However bad, a legal move goes before every illegal one.
+        root.order_value[i] = std::max(root.order_value[i], SCORE_ILLEGAL_ROOT + 1);
     }
     if (root.legal == 0) {
         result.root_in_check = game.root_in_check = in_check_test<B>(board, side);
@@ -355,23 +357,25 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
                     continue;
                 }
                 if (v <= lo && M == 0) {
+                    // Below the lowest score there is nothing left to widen.
+                    if (lo <= -MATE - 2) break;
                     if (v > MATE_BOUND)
                         lo = v - 2;
                     else {
                         lo = std::max(-MATE, v - step_lo);
-                        step_lo *= 100;
+                        step_lo = std::min(step_lo * 100, 1000000);
                     }
                     game.extra_time = static_cast<int>(clock_elapsed_ms(&game) / 2) + game.increment[side];
                     r = 0;
                     continue;
                 }
-                if (v < hi) break;
+                if (v < hi || hi >= MATE + 2) break;
                 r = 0;
                 if (v > MATE_BOUND)
                     hi = std::min(MATE, v + d);
                 else {
                     hi = std::min(MATE, v + step_hi);
-                    step_hi *= 100;
+                    step_hi = std::min(step_hi * 100, 1000000);
                 }
             }
             unmake_move<B>(game);

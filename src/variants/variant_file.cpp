@@ -10,6 +10,7 @@
 #include "variants/betza.h"
 #include "variants/catalogue_support.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <sys/stat.h>
 
 #include "eval/piece_analysis.h"
 #include "pieces/builder.h"
@@ -105,7 +107,7 @@ struct piece_record_t {
     uint8_t flags = 0;
     int value = 0;
     bb_slot_t special_zone = 0, promotion_zone = 0;
-    int line = 0, promotion_line = 0;
+    int line = 0, promotion_line = 0, symbol_line = 0, flags_line = 0;
 };
 
 struct reader_t {
@@ -152,11 +154,24 @@ bool board_size_accepted(int files, int ranks) {
            files * ranks <= MAX_SQUARES && (files > 7 || ranks > 7);
 }
 
+// A whole decimal number of at most three digits, so that no size wraps around on the way in.
+bool read_size(std::string_view t, int &value) {
+    if (t.empty() || t.size() > 3) return false;
+    value = 0;
+    for (char c : t) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
+}
+
+// "files x ranks" and nothing else: "8x8x8" or "8x8 board" would otherwise be read as 8x8.
 void on_board(reader_t &r, std::string_view value) {
     int files = 0, ranks = 0;
-    const std::string text(value);
-    if (std::sscanf(text.c_str(), "%dx%d", &files, &ranks) != 2) {
-        report(r, "cannot read board size '%s'", printable(value).c_str());
+    const size_t x = value.find('x');
+    if (x == std::string_view::npos || !read_size(value.substr(0, x), files) ||
+        !read_size(value.substr(x + 1), ranks)) {
+        report(r, "cannot read board size '%s' (files x ranks, as in 10x8)", printable(value).c_str());
         r.failed = true;
         return;
     }
@@ -298,17 +313,52 @@ char piece_letter(const std::string &symbol) {
     return symbol[0] == ',' ? (symbol.size() > 1 ? symbol[1] : 0) : symbol[0];
 }
 
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// A symbol the position text and the move text can carry: White's letter, Black's after a comma,
+// or one of the two alone ("N,n", "N", ",n"). Digits, '/', '[', ']', '@' and the like mean
+// something else there.
+bool symbol_readable(std::string_view symbol) {
+    const size_t comma = symbol.find(',');
+    const std::string_view white = symbol.substr(0, comma);
+    const std::string_view black =
+        comma == std::string_view::npos ? std::string_view() : symbol.substr(comma + 1);
+    if (white.empty() && black.empty()) return false;
+    return white.size() <= 1 && black.size() <= 1 && (white.empty() || is_letter(white[0])) &&
+           (black.empty() || is_letter(black[0]));
+}
+
+// The notation's first character is the letter of promotions and drops in move text; a space
+// marks a piece written without a letter, as pawns are.
+bool notation_readable(std::string_view notation) {
+    return !notation.empty() && (notation[0] == ' ' || is_letter(notation[0]));
+}
+
 void complete_piece(reader_t &r) {
     if (!r.in_piece) return;
     r.in_piece = false;
     piece_record_t &p = r.piece;
+    if (!symbol_readable(p.symbol) || !notation_readable(p.notation)) {
+        report_at(r, p.symbol_line ? p.symbol_line : p.line,
+                  "piece '%s' needs letters for its symbol (as in \"N,n\") and notation, not \"%s\", \"%s\"; "
+                  "piece not added",
+                  p.name.c_str(), printable(p.notation).c_str(), printable(p.symbol).c_str());
+        return;
+    }
+    // Castling moves a royal piece; the partner is whatever unmoved piece stands on the other
+    // origin square and needs no flag.
+    if ((p.flags & PF_CASTLE) && !(p.flags & PF_ROYAL)) {
+        report_at(r, p.flags_line, "castle flag of piece '%s' ignored: only a royal piece castles",
+                  p.name.c_str());
+        p.flags &= static_cast<uint8_t>(~PF_CASTLE);
+    }
     const char letter[2] = {piece_letter(p.symbol), 0};
     for (char c : p.promotion)
         if (const char name[2] = {c, 0}; find_piece(r.game, name) < 0)
             report_at(r, p.promotion_line,
                       "promotion letter '%c' of piece '%s' names no piece defined before it, ignored", c,
                       p.name.c_str());
-    const int earlier = letter[0] ? find_piece(r.game, letter) : -1;
+    const int earlier = find_piece(r.game, letter);
 
     if (!add_piece(r.game, p.move, p.capture_given ? p.capture : p.move, p.flags, p.promotion_zone,
                    p.promotion.c_str(), p.name.c_str(), p.symbol.c_str(), p.notation.c_str())) {
@@ -317,10 +367,6 @@ void complete_piece(reader_t &r) {
         return;
     }
     r.pieces_added = true;
-    if (!letter[0]) {
-        report_at(r, p.line, "piece '%s' has no symbol letter and cannot be placed", p.name.c_str());
-        return;
-    }
     // The builder finds a type by its first letter match, so the calls below would change the
     // earlier piece instead of this one.
     if (earlier >= 0) {
@@ -413,6 +459,7 @@ void on_symbol(reader_t &r, std::string_view value) {
     }
     r.piece.notation = std::string(notation);
     if (quoted(value, end, symbol, end)) r.piece.symbol = std::string(symbol);
+    r.piece.symbol_line = r.line;
 }
 
 void on_promotion(reader_t &r, std::string_view value) {
@@ -440,6 +487,7 @@ void on_flags(reader_t &r, std::string_view value) {
         std::string_view word;
         uint8_t bit;
     } words[] = {{"royal", PF_ROYAL}, {"castle", PF_CASTLE}, {"set_ep", PF_SET_EP}, {"take_ep", PF_TAKE_EP}};
+    r.piece.flags_line = r.line;
     while (!value.empty()) {
         const size_t comma = value.find(',');
         const std::string_view word = trim(value.substr(0, comma));
@@ -460,8 +508,10 @@ void on_value(reader_t &r, std::string_view value) {
         report(r, "cannot read value '%s', line skipped", printable(value).c_str());
         return;
     }
-    if (v < INT16_MIN || v > INT16_MAX) report(r, "value %ld out of range, clamped", v);
-    r.piece.value = static_cast<int>(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v);
+    // Beyond this bound a few pieces would add up to a score the search takes for a mate.
+    if (v < -MAX_PIECE_VALUE || v > MAX_PIECE_VALUE)
+        report(r, "value %ld outside -%d..%d, bounded", v, MAX_PIECE_VALUE, MAX_PIECE_VALUE);
+    r.piece.value = static_cast<int>(std::clamp<long>(v, -MAX_PIECE_VALUE, MAX_PIECE_VALUE));
 }
 
 struct keyword_t {
@@ -531,9 +581,42 @@ game_t *finish_variant(reader_t &r) {
 
 } // namespace
 
+std::string variant_file_problem(const char *path) {
+    struct stat status;
+    if (stat(path, &status) != 0) return std::strerror(errno);
+    // A FIFO would block the engine in the open, a device never ends: only files are read.
+    if (!S_ISREG(status.st_mode))
+        return S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    return "";
+}
+
+namespace {
+
+// Why a name cannot stand in the interface's combo box, or null. The option line is quoted and its
+// choices are separated by "///".
+const char *unusable_name(std::string_view name) {
+    if (name.empty()) return "an empty name";
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return "a control character";
+    if (name.find('"') != std::string_view::npos) return "a double quote";
+    if (name.find("///") != std::string_view::npos) return "\"///\"";
+    return nullptr;
+}
+
+} // namespace
+
 bool scan_variant_names(const std::string &path) {
+    if (const std::string problem = variant_file_problem(path.c_str()); !problem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), problem.c_str());
+        return false;
+    }
     std::FILE *file = std::fopen(path.c_str(), "r");
     if (!file) return false;
+    // The length of the option line without its line feed: each choice adds "/// name " but the
+    // first, which has no separator, and the line ends in a double quote.
+    size_t line_length = std::strlen(FAIRY_COMBO_START) + 1 - 4;
+    for (const char *choice : BUILT_IN_FAIRY_CHOICES) line_length += std::strlen(choice) + 5;
+    size_t left_out = 0;
     std::vector<std::string> names;
     std::string line;
     int number = 0;
@@ -545,8 +628,28 @@ bool scan_variant_names(const std::string &path) {
             continue;
         }
         std::string_view name;
-        if (keyword_value(line, "Variant:", name)) names.emplace_back(name);
+        if (!keyword_value(line, "Variant:", name)) continue;
+        const char *why = unusable_name(name);
+        const auto same = [&](std::string_view other) { return other == name; };
+        if (!why && (std::any_of(names.begin(), names.end(), same) ||
+                     std::any_of(std::begin(BUILT_IN_FAIRY_CHOICES), std::end(BUILT_IN_FAIRY_CHOICES), same)))
+            why = "a name given before";
+        if (why) {
+            std::fprintf(stderr, "%s:%d: variant name with %s left out of the choices\n", path.c_str(),
+                         number, why);
+            continue;
+        }
+        if (line_length + name.size() + 5 > MAX_OPTION_LINE) {
+            left_out++;
+            continue;
+        }
+        line_length += name.size() + 5;
+        names.emplace_back(name);
     }
+    if (left_out)
+        std::fprintf(stderr,
+                     "%s: %zu further variants left out: the interface takes option lines of %zu bytes\n",
+                     path.c_str(), left_out, MAX_OPTION_LINE);
     // A directory opens but cannot be read: that is no file of variants either.
     const bool read_error = std::ferror(file) != 0;
     std::fclose(file);
@@ -557,6 +660,10 @@ bool scan_variant_names(const std::string &path) {
 
 game_t *build_file_variant(const char *path, const char *name) {
     if (!path || !name) return nullptr;
+    if (const std::string problem = variant_file_problem(path); !problem.empty()) {
+        std::fprintf(stderr, "%s: cannot open the variant file: %s\n", path, problem.c_str());
+        return nullptr;
+    }
     std::FILE *file = std::fopen(path, "r");
     if (!file) {
         std::fprintf(stderr, "%s: cannot open the variant file\n", path);

@@ -19,11 +19,27 @@ extern variant_file_state_t variant_file_state;
 
 // Longest line the file may hold; longer lines are skipped.
 constexpr size_t MAX_VARIANT_FILE_LINE = 4095;
+// Largest piece value a file may give, in centipawns (either sign); larger values are bounded.
+constexpr int MAX_PIECE_VALUE = 4000;
 // Zones one variant may define; further "Zone:" lines are skipped.
 constexpr size_t MAX_VARIANT_ZONES = 256;
 
+// The fairy combo: its start, the built-in choices that come before the file's variants, and the
+// longest line xboard takes (a line of 8192 bytes with its line feed makes xboard drop the engine).
+constexpr const char *FAIRY_COMBO_START = "feature option=\"Variant fairy selects -combo ";
+constexpr const char *BUILT_IN_FAIRY_CHOICES[] = {"Normal (8x8)",   "Amazon (8x8)",
+                                                  "Grand (10x10)",  "Indian Grand (10x10)",
+                                                  "Maharaja (8x8)", "Pocket Knight (8x8+1)"};
+constexpr size_t MAX_OPTION_LINE = 8191;
+
+// Why the path cannot be read as a variant file (missing, a directory, a FIFO or device), or an
+// empty text for a regular file.
+std::string variant_file_problem(const char *path);
+
 // Replaces variant_file_state.names with the names of every variant in the file at path.
-// An unreadable file (missing, a directory, no permission) leaves the list as it was: false.
+// An unreadable file (missing, not a regular file, no permission) leaves the list as it was:
+// false. Names the combo cannot carry (empty, with control characters, '"' or "///", given
+// twice) and names beyond the option line's length are left out with a message.
 bool scan_variant_names(const std::string &path);
 
 // Builds the first variant of the file whose name contains `name`, through the builder; none when

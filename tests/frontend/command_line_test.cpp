@@ -76,6 +76,13 @@ const command_case_t command_cases[] = {
      "",
      "^quarn: cannot read variant file '[^']*/variants/missing.txt': No such file or directory\n$"},
     {{"@DATA@/variants"}, "protover 2\n", 1, "", "cannot read variant file '[^']*/variants': Is a directory"},
+    // A device is no file of variants: read through, /dev/zero would never end.
+    {{"/dev/zero"},
+     "protover 2\n",
+     1,
+     "",
+     "^quarn: cannot read variant file '/dev/zero': not a regular file\n$"},
+    {{"/dev/urandom"}, "protover 2\n", 1, "", "cannot read variant file '/dev/urandom': not a regular file"},
     {{"@DATA@/variants/two_names.txt", "extra"}, "", 2, "", "one variant file at most, not 'extra' too"},
     // After "--" the argument is the variant file, and a readable one starts the protocol loop.
     {{"--", "@DATA@/variants/two_names.txt"},

@@ -1,6 +1,7 @@
 // Fuzz target: the variant configuration file. The input is the file; its names are scanned and
 // the first few variants built. A built variant fits the limits of the board and piece tables,
 // its start position is consistent and every legal move in it makes and unmakes cleanly.
+#include <cstring>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -45,6 +46,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     variant_file_state = {};
     fuzz_require(scan_variant_names(path), "a readable file was reported unreadable");
     const std::vector<std::string> names = variant_file_state.names;
+    // Each name is one choice of the interface's combo, and the option line stays within what
+    // xboard takes.
+    size_t line_length = std::strlen(FAIRY_COMBO_START) + 1 - 4;
+    for (const char *choice : BUILT_IN_FAIRY_CHOICES) line_length += std::strlen(choice) + 5;
+    for (const std::string &name : names) {
+        fuzz_require(!name.empty() && name.find('"') == std::string::npos &&
+                         name.find("///") == std::string::npos,
+                     "name the combo cannot carry", name);
+        for (char c : name)
+            fuzz_require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f, "control character in a name",
+                         name);
+        line_length += name.size() + 5;
+    }
+    fuzz_require(line_length <= MAX_OPTION_LINE, "option line longer than the interface takes");
     for (size_t i = 0; i < names.size() && i < 3; i++) {
         fuzz_require(names[i].find('\n') == std::string::npos, "name spans lines", names[i]);
         if (game_t *game = build_file_variant(path.c_str(), names[i].c_str())) {

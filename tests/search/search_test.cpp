@@ -16,6 +16,7 @@
 #include "eval/evaluate.h"
 #include "frontend/fen.h"
 #include "frontend/notation.h"
+#include "pieces/builder.h"
 #include "rules/attacks.h"
 #include "rules/movegen.h"
 #include "rules/perft.h"
@@ -202,6 +203,27 @@ TEST(Think, TableMovesThatAreNotMovesOfThePositionStayOutOfTheLine) {
         std::string first, later;
         moves >> first;
         while (moves >> later) EXPECT_NE(later, foreign_text) << line.moves;
+    }
+}
+
+// Pieces far heavier than any sane value: a rook worth 20000 or 32767 makes every legal reply
+// look lost beyond the mark of an illegal root move, and four of them overflow the score. The
+// king's one legal move must still be played, at each depth, and the score must not read as a mate.
+TEST(Think, HeavyPiecesNeitherHideTheLegalMoveNorReadAsMate) {
+    for (const int value : {20000, 32767}) {
+        for (const char *fen :
+             {"R3k3/3p1p2/8/8/8/8/8/4K3 b - - 0 1", "R3k3/3p1p2/8/8/8/8/8/RRR1K3 b - - 0 1"}) {
+            for (const int depth : {1, 2, 3}) {
+                prepared_game_t game = thinking_game(nullptr);
+                ASSERT_TRUE(set_piece_value(game.get(), "R", value));
+                read_fen(game.get(), fen);
+                const move_t only = quiet_move(*game, "e8", "e7");
+                const search_result_t result = think(game.get(), depth);
+                ASSERT_TRUE(result.found) << fen;
+                EXPECT_EQ(result.best, only) << value << " " << fen << " depth " << depth;
+                EXPECT_LE(std::abs(evaluate(game.get(), WHITE, -MATE, MATE)), EVAL_LIMIT) << fen;
+            }
+        }
     }
 }
 

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "board/position.h"
 #include "frontend/fen.h"
@@ -100,13 +102,13 @@ TEST(VariantFile, RulesFlagsValuesAndCaptureDefaults) {
     EXPECT_EQ(p.capture_flags[1], parse_movement("leap (2,1)"));
     EXPECT_EQ(p.piece_flags[2], PF_ROYAL | PF_CASTLE | PF_SET_EP | PF_TAKE_EP);
     EXPECT_EQ(p.piece_value[0], 300);
-    EXPECT_EQ(p.piece_value[1], -32768) << "clamped to 16 bits";
+    EXPECT_EQ(p.piece_value[1], -MAX_PIECE_VALUE) << "bounded";
     EXPECT_EQ(p.piece_value[3], 77) << "a Black-only piece is found by its Black letter";
     EXPECT_EQ(p.piece_notation[0], "M");
     EXPECT_EQ(p.piece_symbol[3], ",h");
     EXPECT_EQ(game->start_fen, "k7/8/8/8/8/8/8/7K w - -");
     EXPECT_EQ(game->xboard_pieces, "(PNBRQFEACWMOHIJGDVLSUKpnbrqfeacwmohijgdvlsuk)");
-    EXPECT_NE(messages.find("rules.txt:18: value -40000 out of range, clamped"), std::string::npos)
+    EXPECT_NE(messages.find("rules.txt:18: value -40000 outside -4000..4000, bounded"), std::string::npos)
         << messages;
     EXPECT_NE(messages.find("rules.txt:23: unknown flag 'unknown' ignored"), std::string::npos) << messages;
 
@@ -119,9 +121,23 @@ TEST(VariantFile, BoardSizesAcceptedAndRefused) {
     const struct {
         const char *size;
         bool accepted;
-    } cases[] = {{"16x8", true}, {"8x16", true},   {"8x1", true},    {"1x8", true},
-                 {"7x7", false}, {"17x8", false},  {"12x12", false}, {"8x17", false},
-                 {"0x8", false}, {"-8x-8", false}, {"8x-1", false},  {"tenxten", false}};
+    } cases[] = {{"16x8", true},
+                 {"8x16", true},
+                 {"8x1", true},
+                 {"1x8", true},
+                 {"7x7", false},
+                 {"17x8", false},
+                 {"12x12", false},
+                 {"8x17", false},
+                 {"0x8", false},
+                 {"-8x-8", false},
+                 {"8x-1", false},
+                 {"tenxten", false},
+                 // Read whole or not at all: a wrapped number or a third size is no 8x8 board.
+                 {"4294967304x8", false},
+                 {"8x8x8", false},
+                 {"8x8 board", false},
+                 {"08x0008", false}};
     for (const auto &c : cases) {
         const std::string name = std::string("Size ") + c.size + ";";
         std::string messages;
@@ -193,6 +209,113 @@ TEST(VariantFile, BoardAfterPiecesAndZoneOverflow) {
     EXPECT_TRUE(has_line(m, f + "357: more than 256 zones, line skipped")) << m; // z256
     EXPECT_TRUE(has_line(m, f + "405: unknown zone 'z256' in Special line, line skipped")) << m;
     EXPECT_EQ(game->pieces.promotion_zone[0], squares("a8")) << "z255 is the 256th zone";
+}
+
+// Pieces whose letters the position text or move text would read as something else are not added;
+// a castle flag is kept only by royal pieces; values are bounded so that material stays far from
+// the mate scores.
+TEST(VariantFile, LettersCastleFlagsAndValuesAreCheckedPerPiece) {
+    const std::string f = test_data("variants/hostile.txt") + ":";
+    std::string m;
+    game_ptr game = build_from_file(test_data("variants/hostile.txt"), "Odd letters", &m);
+    ASSERT_TRUE(game) << m;
+    const struct {
+        int line;
+        const char *piece, *notation, *symbol;
+    } refused[] = {{113, "One", "1", "1,1"},   {117, "Two", "A", "2,a"},
+                   {121, "Slash", "/", "/,/"}, {125, "Open", "[", "[,["},
+                   {129, "Close", "C", "C,]"}, {133, "At", "@", "@,@"},
+                   {137, "Empty", "", ""},     {141, "Long", "R", "RRRR"},
+                   {143, "Unnamed", "", ""},   {148, "Digit notation", "7", "D,d"}};
+    for (const auto &c : refused) {
+        const std::string line = f + std::to_string(c.line) + ": piece '" + c.piece +
+                                 "' needs letters for its symbol (as in \"N,n\") and notation, not \"" +
+                                 c.notation + "\", \"" + c.symbol + "\"; piece not added";
+        EXPECT_TRUE(has_line(m, line)) << line << "\n" << m;
+    }
+    ASSERT_EQ(game->pieces.piece_count, 1);
+    EXPECT_EQ(game->pieces.piece_name[0], "King");
+
+    game = build_from_file(test_data("variants/hostile.txt"), "Castle flags", &m);
+    ASSERT_TRUE(game);
+    for (const auto &[line, name] : {std::pair{88, "Knight"}, {94, "Bishop"}, {100, "Rook"}})
+        EXPECT_TRUE(has_line(m, f + std::to_string(line) + ": castle flag of piece '" + name +
+                                    "' ignored: only a royal piece castles"))
+            << m;
+    const piece_table_t &p = game->pieces;
+    for (int t = 0; t < p.piece_count; t++)
+        EXPECT_EQ((p.piece_flags[t] & PF_CASTLE) != 0, p.piece_name[t] == "King") << p.piece_name[t];
+
+    game = build_from_file(test_data("variants/hostile.txt"), "Heavy values", &m);
+    ASSERT_TRUE(game);
+    EXPECT_TRUE(has_line(m, f + "15: value 20000 outside -4000..4000, bounded")) << m;
+    EXPECT_TRUE(has_line(m, f + "20: value -32767 outside -4000..4000, bounded")) << m;
+    EXPECT_EQ(game->pieces.piece_value[1], MAX_PIECE_VALUE);
+    EXPECT_EQ(game->pieces.piece_value[2], -MAX_PIECE_VALUE);
+}
+
+// Only regular files are read: a FIFO would block in the open and a device never ends. Nothing of
+// the names already read is lost.
+TEST(VariantFile, OnlyRegularFilesAreRead) {
+    const std::string fifo = testing::TempDir() + "quarn_variant_fifo";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    scan_variant_names(test_data("variants/names.txt"));
+    for (const std::string &path :
+         {fifo, std::string("/dev/zero"), std::string("/dev/urandom"), testing::TempDir()}) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(scan_variant_names(path)) << path;
+        std::string m = testing::internal::GetCapturedStderr();
+        EXPECT_NE(m.find(path + ": "), std::string::npos) << m;
+        EXPECT_EQ(variant_file_state.names.size(), 2u) << path;
+        EXPECT_FALSE(build_from_file(path, "Shogi", &m)) << path;
+        EXPECT_NE(m.find("cannot open the variant file: "), std::string::npos) << m;
+    }
+    EXPECT_EQ(variant_file_problem("/dev/zero"), "not a regular file");
+    std::remove(fifo.c_str());
+}
+
+// The names offered in the interface's combo: each one a choice of its own, and the whole option
+// line short enough for xboard (it drops the engine at a line of 8192 bytes with its line feed).
+TEST(VariantFile, ComboNamesAreSkippedWhereTheOptionLineCannotCarryThem) {
+    const std::string path = testing::TempDir() + "quarn_combo_names.txt";
+    std::string text =
+        "Variant: Plain\nVariant: Quote \" inside\nVariant: Slash /// combo breaker\nVariant:\n"
+        "Variant:    \nVariant: Plain\nVariant: Normal (8x8)\nVariant: Tab\there\nVariant: Nul";
+    text += '\0';
+    text += "byte\nVariant: Escape \x1b[31m\nVariant: Delete \x7f\nVariant: Normal but with rooks\n";
+    for (int i = 0; i < 10000; i++) text += "Variant: Generated variant " + std::to_string(i) + "\n";
+    std::ofstream(path, std::ios::binary) << text;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(scan_variant_names(path));
+    const std::string m = testing::internal::GetCapturedStderr();
+    const std::vector<std::string> &names = variant_file_state.names;
+    ASSERT_GE(names.size(), 300u);
+    EXPECT_EQ(names[0], "Plain");
+    EXPECT_EQ(names[1], "Normal but with rooks");
+    EXPECT_EQ(names[2], "Generated variant 0");
+    const struct {
+        int line;
+        const char *why;
+    } skipped[] = {{2, "a double quote"},       {3, "\"///\""},
+                   {4, "an empty name"},        {5, "an empty name"},
+                   {6, "a name given before"},  {7, "a name given before"},
+                   {8, "a control character"},  {9, "a control character"},
+                   {10, "a control character"}, {11, "a control character"}};
+    for (const auto &c : skipped)
+        EXPECT_TRUE(has_line(m, path + ":" + std::to_string(c.line) + ": variant name with " + c.why +
+                                    " left out of the choices"))
+            << c.line << "\n"
+            << m.substr(0, 2000);
+    EXPECT_TRUE(has_line(m, path + ": " + std::to_string(10002 - names.size()) +
+                                " further variants left out: the interface takes option lines of 8191 bytes"))
+        << m.substr(m.size() > 2000 ? m.size() - 2000 : 0);
+    size_t length = std::strlen(FAIRY_COMBO_START) + 1 - 4;
+    for (const char *choice : BUILT_IN_FAIRY_CHOICES) length += std::strlen(choice) + 5;
+    for (const std::string &name : names) length += name.size() + 5;
+    EXPECT_LE(length, MAX_OPTION_LINE);
+    EXPECT_GT(length + 5 + std::strlen("Generated variant 9999"), MAX_OPTION_LINE) << "the line is filled";
+    std::remove(path.c_str());
 }
 
 // The sample file: every variant loads without a message and starts with pieces of both sides,
