@@ -247,13 +247,13 @@ struct variant_word_t {
     variant_constructor_t constructor;
 };
 const variant_word_t variant_words[] = {
-    {"normal", variant_normal},         {"fischerandom", variant_normal},
+    {"normal", variant_normal},         {"fischerandom", variant_fischerandom},
     {"berolina", variant_berolina},     {"pocketknight", variant_pocket_knight},
     {"amazon", variant_amazon},         {"spartan", variant_spartan},
     {"knightmate", variant_knightmate}, {"maharaja", variant_maharaja},
     {"makruk", variant_makruk},         {"seirawan", nullptr},
     {"burmese", variant_burmese},       {"shatranj", variant_shatranj},
-    {"capablanca", variant_capablanca}, {"caparandom", variant_capablanca},
+    {"capablanca", variant_capablanca}, {"caparandom", variant_caparandom},
     {"gothic", variant_gothic},         {"janus", variant_janus},
     {"courier", variant_courier},       {"xiangqi", variant_xiangqi},
     {"grand", variant_grand},           {"fairy", nullptr},
