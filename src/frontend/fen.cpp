@@ -171,7 +171,8 @@ int outermost_partner(const game_t &game, const board_t &b, int colour, int king
 // on the same rank; the king lands where the variant's castling puts it.
 bool define_random_castling(int colour, int king, int rook, u128 &marks) {
     const int back_rank = colour == WHITE ? 0 : geometry.board_ranks - 1;
-    if (king < 0 || rook < 0 || square_rank(king) != back_rank || square_rank(rook) != back_rank) return false;
+    if (king < 0 || rook < 0 || square_rank(king) != back_rank || square_rank(rook) != back_rank)
+        return false;
     const int king_to = geometry.castle_king_to[colour + (king < rook ? 2 : 0)];
     if (!define_castling(colour, king, king_to, rook)) return false;
     marks |= geometry.square_bb[king] | geometry.square_bb[rook];
@@ -208,7 +209,8 @@ void read_castling(reader_t &r, const char *&p) {
             wing = 0;
         if (wing >= 0 && game.random_castling) {
             const int king = first_royal(b, colour);
-            if (king >= 0) define_random_castling(colour, king, outermost_partner(game, b, colour, king, wing), marks);
+            if (king >= 0)
+                define_random_castling(colour, king, outermost_partner(game, b, colour, king, wing), marks);
             continue;
         }
         if (wing >= 0) {

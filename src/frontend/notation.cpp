@@ -34,7 +34,7 @@ void mover_of(move_t move, char &letter, int &from) {
 // The wing is the side of the king on which its partner stands (the king may not move at all).
 const char *castling_text(move_t move) {
     return field_square(move, 0) < field_square(move, 1) ? geometry.castle_short_text
-                                                          : geometry.castle_long_text;
+                                                         : geometry.castle_long_text;
 }
 
 char promotion_letter(move_t move) {

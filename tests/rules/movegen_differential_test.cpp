@@ -169,13 +169,13 @@ std::string shuffled_start(int files, std::mt19937 &rng) {
     rank[rest[2]] = 'r';
     std::string upper = rank, rights;
     for (char &c : upper) c = static_cast<char>(std::toupper(c));
-    rights = {static_cast<char>('A' + rest[2]), static_cast<char>('A' + rest[0]), static_cast<char>('a' + rest[2]),
-              static_cast<char>('a' + rest[0])};
+    rights = {static_cast<char>('A' + rest[2]), static_cast<char>('A' + rest[0]),
+              static_cast<char>('a' + rest[2]), static_cast<char>('a' + rest[0])};
     const std::string pawns(static_cast<size_t>(files), 'p'), empty = std::to_string(files);
     std::string upper_pawns = pawns;
     for (char &c : upper_pawns) c = 'P';
-    return rank + "/" + pawns + "/" + empty + "/" + empty + "/" + empty + "/" + empty + "/" + upper_pawns + "/" + upper +
-           " w " + rights + " - 0 1";
+    return rank + "/" + pawns + "/" + empty + "/" + empty + "/" + empty + "/" + empty + "/" + upper_pawns +
+           "/" + upper + " w " + rights + " - 0 1";
 }
 
 // Castling in every geometry: playouts from shuffled start positions, where the king may stand
