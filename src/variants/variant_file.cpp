@@ -122,9 +122,12 @@ struct reader_t {
 };
 
 void report_line(const reader_t &r, int line, const char *format, va_list args) {
-    std::fprintf(stderr, "%s:%d: ", r.path, line);
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
+    char reason[512];
+    std::vsnprintf(reason, sizeof reason, format, args);
+    std::fprintf(stderr, "%s:%d: %s\n", r.path, line, reason);
+    // The interface shows each message in a window of its own: the first few only.
+    if (variant_file_state.report_out && variant_file_state.reports_told++ < MAX_REPORTS_TOLD)
+        variant_file_state.report_out("%s:%d: %s\n", r.path, line, reason);
 }
 
 // Tells the user about a line that cannot be used as written: "path:line: what was done".
@@ -659,6 +662,7 @@ bool scan_variant_names(const std::string &path) {
 }
 
 game_t *build_file_variant(const char *path, const char *name) {
+    variant_file_state.reports_told = 0;
     if (!path || !name) return nullptr;
     if (const std::string problem = variant_file_problem(path); !problem.empty()) {
         std::fprintf(stderr, "%s: cannot open the variant file: %s\n", path, problem.c_str());
@@ -692,7 +696,12 @@ game_t *build_file_variant(const char *path, const char *name) {
         std::fprintf(stderr, "%s: no variant named '%s'\n", path, name);
         return nullptr;
     }
-    return finish_variant(r);
+    game_t *game = finish_variant(r);
+    const int untold = variant_file_state.reports_told - MAX_REPORTS_TOLD;
+    if (variant_file_state.report_out && untold > 0)
+        variant_file_state.report_out("%s: %d more problems in '%s', listed on standard error\n", path,
+                                      untold, name);
+    return game;
 }
 
 game_t *file_variant() {
