@@ -517,6 +517,45 @@ void on_value(reader_t &r, std::string_view value) {
     r.piece.value = static_cast<int>(std::clamp<long>(v, -MAX_PIECE_VALUE, MAX_PIECE_VALUE));
 }
 
+// "Castling: e1 g1 h1": the king's square, its destination and its partner's square of one
+// castling of White, on one rank of White's half; Black castles the same way on the mirrored rank.
+// The partner lands beside the king's destination on the inner side. Replaces the castling on
+// that side of the king (an 8x8 board starts with normal chess's, other boards with none).
+void on_castling(reader_t &r, std::string_view value) {
+    int squares[3];
+    size_t at = 0;
+    for (int &square : squares) {
+        while (at < value.size() && (value[at] == ' ' || value[at] == '\t' || value[at] == ',')) at++;
+        size_t end = at;
+        while (end < value.size() && value[end] != ' ' && value[end] != '\t' && value[end] != ',') end++;
+        if (!zone_square(value.substr(at, end - at), square) || square < 0) {
+            report(r, "Castling line needs the king's square, its destination and the partner's square on "
+                      "the board, line skipped");
+            return;
+        }
+        at = end;
+    }
+    const int king = squares[0], king_to = squares[1], partner = squares[2];
+    const int rank = square_rank(king), top = geometry.board_ranks - 1;
+    if (square_rank(king_to) != rank || square_rank(partner) != rank || 2 * rank > top || king == partner ||
+        (king_to - king) * (partner - king) < 0) {
+        report(r, "Castling squares must lie on one rank of White's half, the destination on the partner's "
+                  "side, line skipped");
+        return;
+    }
+    const int wing = partner > king ? 1 : 0, files = geometry.board_files;
+    const int rook_file = square_file(king_to) + (wing ? -1 : 1);
+    if (rook_file < 0 || rook_file >= files) {
+        report(r, "Castling puts the partner off the board, line skipped");
+        return;
+    }
+    const int mirror = (top - 2 * rank) * files; // from White's rank to Black's
+    define_castling(WHITE, king, king_to, partner);
+    define_castling(BLACK, king + mirror, king_to + mirror, partner + mirror);
+    geometry.castle_king_to[WHITE + 2 * wing] = static_cast<uint8_t>(king_to);
+    geometry.castle_king_to[BLACK + 2 * wing] = static_cast<uint8_t>(king_to + mirror);
+}
+
 struct keyword_t {
     std::string_view word;
     void (*handler)(reader_t &, std::string_view);
@@ -530,6 +569,7 @@ constexpr keyword_t keywords[] = {
     {"XBoard pieces:", on_xboard_pieces, false},
     {"WinBoard pieces:", on_xboard_pieces, false},
     {"Zone:", on_zone, false},
+    {"Castling:", on_castling, false},
     {"Rule:", on_rule, false},
     {"Piece:", on_piece, false},
     {"Move:", on_move, true},

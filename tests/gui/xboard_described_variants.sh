@@ -6,8 +6,10 @@
 #
 # Usage: xboard_described_variants.sh QUARN VARIANT_FILE OUTDIR [SECONDS] [INCREMENT] [VARIANT...]
 # VARIANT: maharaja, amazon, pocketknight, indiangrand, burmese; shako, chigorin (of the file);
-# lame (lame leapers and one-colour views, tests/data/variants/piece_lines.txt). By default
-# maharaja, shako, chigorin and lame.
+# lame (lame leapers and one-colour views, tests/data/variants/piece_lines.txt); sizes: one
+# variant of every board size of the sample file (Embassy 10x8, Shako 10x10, Modern 9x9, Almost
+# 8x8, Wide 16x8), chosen as the README tells a user, with no board size given to xboard (games
+# adjudicated drawn after 40 moves). By default maharaja, shako, chigorin and lame.
 set -uo pipefail
 quarn=$(readlink -f "$1")
 file=$(readlink -f "$2")
@@ -31,7 +33,8 @@ play() {
     mkdir -p "$dir"
     local options=()
     [ -n "$option" ] && options=(-firstOptions "$option" -secondOptions "$option")
-    timeout $((seconds * 2 * 8 + 240)) xvfb-run -a "$xboard" -noGUI -popupExitMessage false \
+    # A home of its own: xboard reads and writes its settings file there.
+    HOME=$dir timeout $((seconds * 2 * 8 + 240)) xvfb-run -a "$xboard" -noGUI -popupExitMessage false \
         -fcp "$quarn $file" -fd "$dir" -scp "$here/variant_relay.sh $name $quarn $file" -sd "$dir" \
         -variant "$variant" "$@" "${options[@]}" -testLegality true -mg 1 -tc "0:$seconds" -inc "$increment" \
         -saveGameFile "$dir/games.pgn" -debugMode true -nameOfDebugFile "$dir/xboard.debug" \
@@ -81,6 +84,13 @@ for v in "${only[@]}"; do
         ;;
     chigorin) play chigorin fairy 8x8+0_fairy "Variant fairy selects=Chigorin chess (8x8)" "$file" ;;
     lame) play lame fairy 8x8+0_fairy "Variant fairy selects=Lame leapers (8x8)" "$lines" ;;
+    sizes)
+        for chosen in "Embassy chess (10x8)" "Shako (10x10)" "Modern chess (9x9)" "Almost chess (8x8)" \
+            "Wide chess (16x8)"; do
+            size=${chosen##*(}
+            play "size-${size%)}" fairy fairy "Variant fairy selects=$chosen" "$file" -adjudicateDrawMoves 40
+        done
+        ;;
     *) echo "unknown variant $v"; status=1 ;;
     esac
 done
