@@ -234,7 +234,10 @@ bool parse_user_move(game_t *game, const char *text) {
 
 const char *move_to_coordinates(const game_t *game, move_t move, char *buffer) {
     char *out = buffer ? buffer : static_coordinate_buffer;
-    if (is_drop(move) || is_castling(move)) return move_to_text(move, out);
+    // The interface learns a file variant's castling as a king move ("piece K& KisO2"), and reads
+    // it so; the built-in variants write castling as O-O and O-O-O.
+    const bool king_move = is_castling(move) && game && game->castle_as_king_move;
+    if (is_drop(move) || (is_castling(move) && !king_move)) return move_to_text(move, out);
     char letter = promotion_letter(move);
     if (letter && game && game->interface_promotion_letter[field_type(move, pickup_count(move))])
         letter = game->interface_promotion_letter[field_type(move, pickup_count(move))];

@@ -617,6 +617,9 @@ game_t *finish_variant(reader_t &r) {
         return nullptr;
     }
     finalise_pieces(r.game);
+    // xboard takes O-O by the rules of the variants it knows: a file variant's castling goes out
+    // as the king's move, which the "piece" line of the king describes.
+    r.game->castle_as_king_move = true;
     // Every variant of a file is new to the interface: it learns the moves of every piece.
     r.game->xboard_piece_lines = describe_pieces(*r.game);
     return r.game;
