@@ -134,8 +134,9 @@ void rename_squares_for_interface();
 // told why: through the interface when `tell` is set, else on standard error, as at start-up
 // before any interface listens), and the board sizes of the others are collected for the
 // variants feature. Building rewrites the process-wide tables, so a game in play has its
-// variant's tables built again.
-void check_file_variants(bool tell) {
+// variant's tables built again (a file variant from the file and name it was built from).
+void check_file_variants(bool tell, const std::string &played_path = {},
+                         const std::string &played_name = {}) {
     file_board_sizes.clear();
     std::vector<std::string> &names = variant_file_state.names;
     const std::string chosen =
@@ -171,7 +172,9 @@ void check_file_variants(bool tell) {
         // The castling of a set-up position lives in the tables too: keep it.
         const auto saved = geometry;
         variant_file_state.report_out = nullptr;
-        game_t *again = frontend.current_variant();
+        game_t *again = frontend.current_variant == file_variant && !played_name.empty()
+                            ? build_file_variant(played_path.c_str(), played_name.c_str())
+                            : frontend.current_variant();
         variant_file_state.report_out = report;
         if (again) free_game(again);
         std::memcpy(geometry.castle_king_to, saved.castle_king_to, sizeof saved.castle_king_to);
@@ -191,6 +194,11 @@ void option_variant_file(const char *text) {
     value = start == std::string::npos ? std::string() : value.substr(start, end - start + 1);
     // What the interface was told, or would have been by "protover".
     const std::string before = announced_variants.empty() ? variants_feature() : announced_variants;
+    const variant_file_state_t &state = variant_file_state;
+    const std::string played_path = state.path;
+    const std::string played_name = state.index >= 0 && static_cast<size_t>(state.index) < state.names.size()
+                                        ? state.names[static_cast<size_t>(state.index)]
+                                        : std::string();
     variant_file_state.path = value;
     variant_file_state.has_path = true;
     variant_file_state.names.clear();
@@ -199,7 +207,7 @@ void option_variant_file(const char *text) {
         telluser_printf("Warning: cannot read variant file '%s'\n", value.c_str());
     else if (variant_file_state.names.empty())
         telluser_printf("Warning: no variants in file '%s'\n", value.c_str());
-    check_file_variants(true);
+    check_file_variants(true, played_path, played_name);
     if (variants_feature() != before) {
         announced_variants = variants_feature();
         protocol_printf("%s", announced_variants.c_str());
