@@ -20,10 +20,10 @@ command -v xvfb-run >/dev/null || { echo "missing xvfb-run (install xvfb)"; exit
 # Back ranks with the king next to a rook, already on its castling square, a rook already on its
 # square, and king and rook changing places when castling.
 fischerandom=(rkrnbbqn nrknbqrb qbbnrkrn rknrbbqn bbqrknrn nrbbqkrn rnkrbbqn brnqkbrn rqkrbbnn
-    nqbrkrbn bnrbkrqn qnrbbnkr rbbqnkrn nbrkrqbn)
+    nqbrkrbn bnrbkrqn qnrbbnkr rbbqnkrn nbrkrqbn rkbbnqrn nrkbbrqn rnbkqrnb qrkrnnbb)
 caparandom=(rkrnbbqnac arnbbqkrnc qbbnrkrnac rcakbbqnnr nrcbbakqnr rnkrbbqacn crkbbrqnan
     rbbnkqnrac rnkbbqcarn bbrnkaqrnc rkcbbqnran nrkabbqrcn brnkqbcnra rbnkcqbran rqnkbbcnra
-    nbrkcrbqan)
+    nbrkcrbqan rkrqnbbnac arkbbrcnnq nrbkqbracn rknqbbrcan)
 
 status=0
 run_variant() {
