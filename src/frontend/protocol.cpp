@@ -117,7 +117,7 @@ std::string variants_feature() {
     std::string list =
         "normal,berolina,spartan,amazon,knightmate,maharaja,makruk,shatranj,fischerandom,seirawan,"
         "capablanca,gothic,10x8+0_janus,caparandom,courier,xiangqi,grand,10x8+0_fairy,10x10+0_fairy,"
-        "8x8+2_fairy,fairy";
+        "8x8+2_fairy,fairy,janus";
     for (const std::string &size : file_board_sizes) {
         list += ',';
         list += size;

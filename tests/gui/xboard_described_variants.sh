@@ -81,7 +81,9 @@ for v in "${only[@]}"; do
         ;;
     burmese) play burmese seirawan seirawan "Variant seirawan selects=Burmese" "$file" ;;
     shako)
-        play shako fairy 10x10+0_fairy "Variant fairy selects=Shako (10x10)" "$file" -boardWidth 10 -boardHeight 10
+        # xboard (4.9) castles on the first rank only: Shako's king castles on the second.
+        play shako fairy 10x10+0_fairy "Variant fairy selects=Shako (10x10)" "$file" -boardWidth 10 -boardHeight 10 \
+            -testLegality false
         ;;
     chigorin) play chigorin fairy 8x8+0_fairy "Variant fairy selects=Chigorin chess (8x8)" "$file" ;;
     lame) play lame fairy 8x8+0_fairy "Variant fairy selects=Lame leapers (8x8)" "$lines" ;;
