@@ -1,6 +1,7 @@
 # Install-time step of cmake/install.cmake: writes the engine registration file and the manual
 # page with the absolute paths of the installed binary and variant file, and installs them. The
-# variant list of the registration is the one the installed engine announces.
+# variant list of the registration is the one the installed engine announces with its variant
+# file (which adds the file's board sizes).
 get_filename_component(prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
 set(QUARN_BINARY "${prefix}/${QUARN_INSTALL_BINDIR}/quarn")
 set(QUARN_VARIANTS "${prefix}/${QUARN_INSTALL_DATADIR}/variants.txt")
@@ -9,7 +10,7 @@ set(QUARN_LOGO "${prefix}/${QUARN_INSTALL_LOGODIR}/quarn.png")
 
 file(MAKE_DIRECTORY "${QUARN_STAGE_DIR}")
 file(WRITE "${QUARN_STAGE_DIR}/protover.in" "protover 2\nquit\n")
-execute_process(COMMAND "$ENV{DESTDIR}${QUARN_BINARY}"
+execute_process(COMMAND "$ENV{DESTDIR}${QUARN_BINARY}" "$ENV{DESTDIR}${QUARN_VARIANTS}"
   INPUT_FILE "${QUARN_STAGE_DIR}/protover.in"
   OUTPUT_VARIABLE features RESULT_VARIABLE status)
 if(NOT status EQUAL 0 OR NOT features MATCHES "feature variants=\"([^\"]+)\"")

@@ -119,6 +119,15 @@ struct game_t {
     // knows), so that the engine neither claims nor fears a draw the game's rules do not have.
     bool fifty_move_rule = true;
 
+    // Castling. In the shuffled-start variants (Chess960 rules) any king file castles with any
+    // rook file, and the position text's castling field defines the castlings of the position.
+    bool random_castling = false;
+    // Per side, the type that partners the king in castling: the one that stands on the partner's
+    // origin in the start position; -1 when the start position has none there.
+    int8_t castle_partner[2] = {-1, -1};
+    // Castling is written to the interface as the king's move (e1g1) rather than O-O.
+    bool castle_as_king_move = false;
+
     // History, indexed by ply (0 = the set-up position). Grown outside the search's hot path.
     int32_t history_length = 0;
     int32_t history_capacity = 0;

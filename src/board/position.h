@@ -111,8 +111,16 @@ template <class B> inline void apply_move(board_t &board, move_t move) {
         lift_piece<B>(board, pt, field_type(move, i), field_side(move, i), square);
         board.unmoved_bb &= ~bb_slot(bb_square<B>(square));
     }
-    for (int i = pickups; i < fields; i++)
+    for (int i = pickups; i < fields; i++) {
+#if QUARN_POSITION_CHECKS
+        // Sets are toggled, so a drop onto a piece (a castling rook landing on a knight) would
+        // leave two pieces on one square or none.
+        const bb_slot_t target = bb_slot(bb_square<B>(field_square(move, i)));
+        if ((board.colour_bb[WHITE] | board.colour_bb[BLACK]) & target)
+            position_check_failed("a drop onto an occupied square");
+#endif
         put_piece<B>(board, pt, field_type(move, i), field_side(move, i), field_square(move, i));
+    }
     if (is_castling(move)) board.castled[board.side_to_move] = 1;
     change_holdings(board, move, +1);
     switch_side(board, move);

@@ -146,8 +146,42 @@ int first_royal(const board_t &b, int side) {
     return royal ? bb_lowest(royal) : -1;
 }
 
+// Whether the piece on the square may partner its side's king in castling: a piece of the type
+// that stands on the partner's origin in the start position (any piece but a royal one where the
+// start position has none there).
+bool castling_partner(const game_t &game, const board_t &b, int square) {
+    const u128 bit = u128(1) << square;
+    const u128 occupied = b.colour_bb[WHITE] | b.colour_bb[BLACK];
+    if (!(occupied & bit) || (b.royal_bb & bit)) return false;
+    const int side = b.colour_bb[WHITE] & bit ? WHITE : BLACK;
+    return game.castle_partner[side] < 0 || b.piece_on[square] == game.castle_partner[side];
+}
+
+// The outermost castling partner on the king's rank on the wing's side, or -1 (Chess960's K and Q).
+int outermost_partner(const game_t &game, const board_t &b, int colour, int king, int wing) {
+    const int F = geometry.board_files, rank_start = king - square_file(king);
+    for (int f = wing ? F - 1 : 0; wing ? f > square_file(king) : f < square_file(king); f += wing ? -1 : 1) {
+        const int s = rank_start + f;
+        if ((b.colour_bb[colour] >> s & 1) && castling_partner(game, b, s)) return s;
+    }
+    return -1;
+}
+
+// One castling of the shuffled-start variants: the king on its back rank, the partner beside it
+// on the same rank; the king lands where the variant's castling puts it.
+bool define_random_castling(int colour, int king, int rook, u128 &marks) {
+    const int back_rank = colour == WHITE ? 0 : geometry.board_ranks - 1;
+    if (king < 0 || rook < 0 || square_rank(king) != back_rank || square_rank(rook) != back_rank)
+        return false;
+    const int king_to = geometry.castle_king_to[colour + (king < rook ? 2 : 0)];
+    if (!define_castling(colour, king, king_to, rook)) return false;
+    marks |= geometry.square_bb[king] | geometry.square_bb[rook];
+    return true;
+}
+
 void read_castling(reader_t &r, const char *&p) {
     board_t &b = r.board;
+    const game_t &game = *r.game;
     if (std::isdigit(static_cast<unsigned char>(*p))) return; // no field: every piece keeps its mark
     b.unmoved_bb &= ~b.royal_bb;
     // Only the castlings the field names stay possible: a rook (or any piece) standing on the
@@ -155,6 +189,15 @@ void read_castling(reader_t &r, const char *&p) {
     u128 origins = b.wide ? 0 : (u128(0x91) | u128(0x91) << 56);
     for (const auto &wing : geometry.castle_origin) origins |= wing[0] | wing[1];
     b.unmoved_bb &= ~origins;
+    if (game.random_castling) {
+        // The field alone defines the castlings: none of an earlier position survives, and no
+        // partner keeps a mark the field does not give it.
+        for (auto *per_wing : {&geometry.castle_king_path, &geometry.castle_empty, &geometry.castle_origin})
+            for (auto &wing : *per_wing) wing[0] = wing[1] = 0;
+        for (int colour : {WHITE, BLACK})
+            if (game.castle_partner[colour] >= 0)
+                b.unmoved_bb &= ~(b.piece_bb[game.castle_partner[colour]] & b.colour_bb[colour]);
+    }
     u128 marks = 0;
     const int F = geometry.board_files, R = geometry.board_ranks;
     for (; *p && !is_blank(*p); p++) {
@@ -164,6 +207,12 @@ void read_castling(reader_t &r, const char *&p) {
             wing = 1;
         else if (c == 'Q' || c == 'q')
             wing = 0;
+        if (wing >= 0 && game.random_castling) {
+            const int king = first_royal(b, colour);
+            if (king >= 0)
+                define_random_castling(colour, king, outermost_partner(game, b, colour, king, wing), marks);
+            continue;
+        }
         if (wing >= 0) {
             if (!b.wide) {
                 const u128 narrow[2] = {0x11, 0x90};
@@ -178,6 +227,11 @@ void read_castling(reader_t &r, const char *&p) {
         int king = first_royal(b, colour);
         if (file >= F || king < 0) continue;
         int rook = make_square(file, colour == WHITE ? 0 : R - 1);
+        if (!(b.colour_bb[colour] >> rook & 1) || !castling_partner(game, b, rook)) continue;
+        if (game.random_castling) {
+            define_random_castling(colour, king, rook, marks);
+            continue;
+        }
         // Castling moves the king along its own rank: a king elsewhere gets no castling.
         if (rook == king || square_rank(king) != square_rank(rook)) continue;
         int king_to = geometry.castle_king_to[colour + (king < rook ? 2 : 0)];
@@ -186,8 +240,14 @@ void read_castling(reader_t &r, const char *&p) {
         b.unmoved_bb &= ~b.colour_bb[colour];
         if (b.colour_bb[colour] & geometry.square_bb[rook]) b.unmoved_bb &= ~b.piece_bb[b.piece_on[rook]];
     }
-    // A castling right needs its pieces: marks on empty squares would let castling lift nothing.
-    b.unmoved_bb |= marks & (b.colour_bb[WHITE] | b.colour_bb[BLACK]);
+    // A castling right needs its pieces: marks on empty squares would let castling lift nothing,
+    // and a mark on a piece that cannot partner the king would let it castle as a rook.
+    marks &= b.colour_bb[WHITE] | b.colour_bb[BLACK];
+    for (u128 rest = marks & ~b.royal_bb; rest; rest &= rest - 1) {
+        const int s = bb_lowest(rest);
+        if (!castling_partner(game, b, s)) marks &= ~(u128(1) << s);
+    }
+    b.unmoved_bb |= marks;
 }
 
 bool read_en_passant(reader_t &r, const char *&p) {
@@ -344,6 +404,22 @@ void set_position_from_interface(game_t *game, const char *text) {
 
 namespace {
 
+// The types that partner the king in castling: those on the partner origins of the start
+// position. A shuffled-start variant names its own (its start position has them on every file).
+void note_castling_partners(game_t &game) {
+    const board_t &b = game.board;
+    for (int side : {WHITE, BLACK}) {
+        if (game.random_castling || game.castle_partner[side] >= 0) continue;
+        for (const auto &wing : geometry.castle_origin) {
+            const u128 partner = wing[side] & ~b.royal_bb & (b.colour_bb[side]);
+            if (partner && !(partner & (partner - 1))) {
+                game.castle_partner[side] = static_cast<int8_t>(b.piece_on[bb_lowest(partner)]);
+                break;
+            }
+        }
+    }
+}
+
 void release_search_tables(game_t *game) {
     tt_destroy(game->transposition_table);
     cache_destroy(game->eval_cache);
@@ -359,6 +435,7 @@ void new_game(game_t *game) {
     prepare_history(*game, HISTORY_CAPACITY);
     clear_board(game->board);
     if (!game->start_fen.empty()) read_fen(game, game->start_fen.c_str());
+    note_castling_partners(*game);
     release_search_tables(game);
     // The size "memory" chose; the default when that much cannot be had now.
     game->transposition_table = tt_create(frontend.tt_entries);

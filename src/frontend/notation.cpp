@@ -31,8 +31,10 @@ void mover_of(move_t move, char &letter, int &from) {
         }
 }
 
+// The wing is the side of the king on which its partner stands (the king may not move at all).
 const char *castling_text(move_t move) {
-    return move_from(move) < move_to(move) ? geometry.castle_short_text : geometry.castle_long_text;
+    return field_square(move, 0) < field_square(move, 1) ? geometry.castle_short_text
+                                                         : geometry.castle_long_text;
 }
 
 char promotion_letter(move_t move) {
@@ -155,20 +157,29 @@ int find_typed_move(const move_list_t &list, const char *p, int length) {
         return -1;
     }
     if (p[0] == 'O' && std::strncmp(p, "O-O", 3) == 0) {
-        const bool long_side = std::strcmp(p, geometry.castle_long_text) == 0;
-        const int half = geometry.board_files / 2;
-        for (int i = 0; i < list.count; i++) {
-            move_t m = list.moves[i];
-            if (!is_castling(m)) continue;
-            int file = square_file(move_to(m));
-            if (long_side ? file < half : file >= half) return i;
-        }
+        for (int i = 0; i < list.count; i++)
+            if (is_castling(list.moves[i]) && std::strcmp(p, castling_text(list.moves[i])) == 0) return i;
         return -1;
     }
     if (length < 4) return -1;
     int from = typed_square(p[0], p[1]), to = typed_square(p[2], p[3]);
     if (from < 0 || to < 0) return -1;
-    return find_move(&list, from, to);
+    // The king taking its own partner is castling (the Chess960 form, the only one that cannot
+    // be mistaken for a king step); otherwise the king's origin and destination name it.
+    for (int i = 0; i < list.count; i++) {
+        const move_t m = list.moves[i];
+        if (is_castling(m) && field_square(m, 0) == from && field_square(m, 1) == to) return i;
+    }
+    // A king step and a castling can share origin and destination in Chess960 (king f1, rook h1):
+    // the text then means the step, and castling is typed as O-O or as the king taking its rook.
+    int castling = -1;
+    for (int i = 0; i < list.count; i++) {
+        const move_t m = list.moves[i];
+        if (move_from(m) != from || move_to(m) != to) continue;
+        if (!is_castling(m)) return i;
+        if (castling < 0) castling = i;
+    }
+    return castling;
 }
 
 } // namespace
@@ -223,7 +234,10 @@ bool parse_user_move(game_t *game, const char *text) {
 
 const char *move_to_coordinates(const game_t *game, move_t move, char *buffer) {
     char *out = buffer ? buffer : static_coordinate_buffer;
-    if (is_drop(move) || is_castling(move)) return move_to_text(move, out);
+    // The interface learns a file variant's castling as a king move ("piece K& KisO2"), and reads
+    // it so; the built-in variants write castling as O-O and O-O-O.
+    const bool king_move = is_castling(move) && game && game->castle_as_king_move;
+    if (is_drop(move) || (is_castling(move) && !king_move)) return move_to_text(move, out);
     char letter = promotion_letter(move);
     if (letter && game && game->interface_promotion_letter[field_type(move, pickup_count(move))])
         letter = game->interface_promotion_letter[field_type(move, pickup_count(move))];

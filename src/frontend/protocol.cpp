@@ -108,11 +108,98 @@ void print_fairy_combo() {
     write_stdout(line.data(), line.size());
 }
 
+// The board sizes of the file's variants that the variants feature does not name already
+// ("9x9+0_fairy"), so that the interface lets a fairy game have them.
+std::vector<std::string> file_board_sizes;
+// The variants feature as last announced: a new file announces it again only when it changed.
+std::string announced_variants;
+
+std::string variants_feature() {
+    std::string list =
+        "normal,berolina,spartan,amazon,knightmate,maharaja,makruk,shatranj,fischerandom,seirawan,"
+        "capablanca,gothic,10x8+0_janus,caparandom,courier,xiangqi,grand,10x8+0_fairy,10x10+0_fairy,"
+        "8x8+2_fairy,fairy,janus";
+    for (const std::string &size : file_board_sizes) {
+        list += ',';
+        list += size;
+    }
+    std::string line = "feature variants=\"";
+    line += list;
+    line += "\"\n";
+    return line;
+}
+
+void rename_squares_for_interface();
+
+// Builds every variant of the file once: those that cannot be built are not offered (the user is
+// told why: through the interface when `tell` is set, else on standard error, as at start-up
+// before any interface listens), and the board sizes of the others are collected for the
+// variants feature. Building rewrites the process-wide tables, so a game in play has its
+// variant's tables built again (a file variant from the file and name it was built from).
+void check_file_variants(bool tell, const std::string &played_path = {},
+                         const std::string &played_name = {}) {
+    file_board_sizes.clear();
+    std::vector<std::string> &names = variant_file_state.names;
+    const std::string chosen =
+        variant_file_state.index >= 0 && static_cast<size_t>(variant_file_state.index) < names.size()
+            ? names[static_cast<size_t>(variant_file_state.index)]
+            : std::string();
+    std::vector<std::string> offered;
+    const printer_t report = variant_file_state.report_out;
+    if (!tell) variant_file_state.report_out = nullptr;
+    for (const std::string &name : names) {
+        game_t *game = build_file_variant(variant_file_state.path.c_str(), name.c_str());
+        if (!game) {
+            (tell ? telluser_printf : stderr_printf)(
+                "Warning: variant '%s' cannot be built and is not offered\n", name.c_str());
+            continue;
+        }
+        offered.push_back(name);
+        std::string size = std::to_string(geometry.board_files);
+        size += 'x';
+        size += std::to_string(geometry.board_ranks);
+        size += "+0_fairy";
+        const bool named = size == "10x8+0_fairy" || size == "10x10+0_fairy" || size == "8x8+0_fairy";
+        if (!named &&
+            std::find(file_board_sizes.begin(), file_board_sizes.end(), size) == file_board_sizes.end())
+            file_board_sizes.push_back(size);
+        free_game(game);
+    }
+    variant_file_state.report_out = report;
+    names = offered;
+    const auto at = std::find(names.begin(), names.end(), chosen);
+    variant_file_state.index = at == names.end() ? 0 : static_cast<int>(at - names.begin());
+    if (frontend.game && frontend.current_variant) {
+        // The castling of a set-up position lives in the tables too: keep it.
+        const auto saved = geometry;
+        variant_file_state.report_out = nullptr;
+        game_t *again = frontend.current_variant == file_variant && !played_name.empty()
+                            ? build_file_variant(played_path.c_str(), played_name.c_str())
+                            : frontend.current_variant();
+        variant_file_state.report_out = report;
+        if (again) free_game(again);
+        std::memcpy(geometry.castle_king_to, saved.castle_king_to, sizeof saved.castle_king_to);
+        std::memcpy(geometry.castle_king_path, saved.castle_king_path, sizeof saved.castle_king_path);
+        std::memcpy(geometry.castle_empty, saved.castle_empty, sizeof saved.castle_empty);
+        std::memcpy(geometry.castle_origin, saved.castle_origin, sizeof saved.castle_origin);
+        geometry.castle_short_text = saved.castle_short_text;
+        geometry.castle_long_text = saved.castle_long_text;
+        rename_squares_for_interface();
+    }
+}
+
 void option_variant_file(const char *text) {
     std::string value = after(text, 34);
     size_t start = value.find_first_not_of(" \t\r\n\v\f");
     size_t end = value.find_last_not_of(" \t\r\n\v\f");
     value = start == std::string::npos ? std::string() : value.substr(start, end - start + 1);
+    // What the interface was told, or would have been by "protover".
+    const std::string before = announced_variants.empty() ? variants_feature() : announced_variants;
+    const variant_file_state_t &state = variant_file_state;
+    const std::string played_path = state.path;
+    const std::string played_name = state.index >= 0 && static_cast<size_t>(state.index) < state.names.size()
+                                        ? state.names[static_cast<size_t>(state.index)]
+                                        : std::string();
     variant_file_state.path = value;
     variant_file_state.has_path = true;
     variant_file_state.names.clear();
@@ -121,6 +208,11 @@ void option_variant_file(const char *text) {
         telluser_printf("Warning: cannot read variant file '%s'\n", value.c_str());
     else if (variant_file_state.names.empty())
         telluser_printf("Warning: no variants in file '%s'\n", value.c_str());
+    check_file_variants(true, played_path, played_name);
+    if (variants_feature() != before) {
+        announced_variants = variants_feature();
+        protocol_printf("%s", announced_variants.c_str());
+    }
     protocol_printf("feature option=\"Variant fairy selects -reset\"\n");
     print_fairy_combo();
     protocol_printf("feature done=1\n");
@@ -152,7 +244,7 @@ void option_fairy_selects(const char *text) {
         frontend.fairy_variant = variant_grand;
     else {
         frontend.fairy_variant = variant_normal;
-        telluser_printf("Warning: could not find variant '%s'\n", value);
+        telluser_printf("Warning: could not find variant '%s'\n", name);
         if (frontend.current_variant == previous) frontend.current_variant = frontend.fairy_variant;
     }
 }
@@ -222,8 +314,16 @@ bool create_current_game(bool announce = true) {
     game_t *game = frontend.game;
     apply_clock(game);
     game->moves_to_go = game->moves_per_control;
-    if (announce && !game->xboard_pieces.empty() && !game->start_fen.empty())
-        protocol_printf("setup %s %s\n", game->xboard_pieces.c_str(), game->start_fen.c_str());
+    if (announce && !game->xboard_pieces.empty() && !game->start_fen.empty()) {
+        // A file variant's board size goes with its pieces, so that the interface sets up a board of
+        // that size for the variant "fairy" without being told it by hand.
+        const std::string &pieces = game->xboard_pieces;
+        if (frontend.current_variant == file_variant && pieces.back() == ')')
+            protocol_printf("setup %s %dx%d+0_fairy %s\n", pieces.c_str(), geometry.board_files,
+                            geometry.board_ranks, game->start_fen.c_str());
+        else
+            protocol_printf("setup %s %s\n", pieces.c_str(), game->start_fen.c_str());
+    }
     if (announce && !game->xboard_piece_lines.empty())
         protocol_printf("%s", game->xboard_piece_lines.c_str());
     rename_squares_for_interface();
@@ -248,13 +348,13 @@ struct variant_word_t {
     variant_constructor_t constructor;
 };
 const variant_word_t variant_words[] = {
-    {"normal", variant_normal},         {"fischerandom", variant_normal},
+    {"normal", variant_normal},         {"fischerandom", variant_fischerandom},
     {"berolina", variant_berolina},     {"pocketknight", variant_pocket_knight},
     {"amazon", variant_amazon},         {"spartan", variant_spartan},
     {"knightmate", variant_knightmate}, {"maharaja", variant_maharaja},
     {"makruk", variant_makruk},         {"seirawan", nullptr},
     {"burmese", variant_burmese},       {"shatranj", variant_shatranj},
-    {"capablanca", variant_capablanca}, {"caparandom", variant_capablanca},
+    {"capablanca", variant_capablanca}, {"caparandom", variant_caparandom},
     {"gothic", variant_gothic},         {"janus", variant_janus},
     {"courier", variant_courier},       {"xiangqi", variant_xiangqi},
     {"grand", variant_grand},           {"fairy", nullptr},
@@ -766,9 +866,8 @@ void print_features() {
     protocol_printf("feature setboard=1 time=1 sigint=0 colors=0 highlight=1 analyze=1 ping=1 nps=1 "
                     "myname=\"%s %s\" myversion=\"%s %s\"\n",
                     ENGINE_NAME, ENGINE_REVISION, ENGINE_BUILD, ENGINE_PLATFORM);
-    protocol_printf("feature variants=\"normal,berolina,spartan,amazon,knightmate,maharaja,makruk,shatranj,"
-                    "fischerandom,seirawan,capablanca,gothic,10x8+0_janus,caparandom,courier,xiangqi,grand,"
-                    "10x8+0_fairy,10x10+0_fairy,8x8+2_fairy,fairy\"\n");
+    announced_variants = variants_feature();
+    protocol_printf("%s", announced_variants.c_str());
     protocol_printf("feature option=\"Variant configuration file -file %s\"\n",
                     variant_file_state.has_path ? variant_file_state.path.c_str() : "");
     print_fairy_combo();
@@ -902,6 +1001,9 @@ int run_protocol(const char *variant_file) {
         if (!scan_variant_names(variant_file))
             stderr_printf("%s: cannot read the variant file\n", variant_file);
     }
+    // The interface shows the variant file's problems to the user too.
+    variant_file_state.report_out = telluser_printf;
+    if (variant_file) check_file_variants(false);
     init_hash_keys();
     default_thinking_out = protocol_printf;
     default_error_out = telluser_printf;

@@ -160,19 +160,19 @@ bool define_castling(int colour, int king_from, int king_to, int rook_from) {
     if (!valid_side(colour)) return false;
     for (int s : {king_from, king_to, rook_from})
         if (s < 0 || s >= squares) return false;
-    const int k = king_from < king_to ? 1 : 0;
+    if (rook_from == king_from) return false;
+    // The wing is where the rook stands: a king that already stands on its destination (Chess960)
+    // still castles towards its rook.
+    const int k = rook_from > king_from ? 1 : 0;
+    const int rook_to = k == 1 ? king_to - 1 : king_to + 1;
+    if (rook_to < 0 || rook_to >= squares) return false;
     const bb_slot_t origins = bb_slot_t(1) << king_from | bb_slot_t(1) << rook_from;
-    bb_slot_t between, rook_way;
-    if (k == 1) {
-        between = square_range(king_from + 1, king_to);
-        rook_way = square_range(king_to - 1, rook_from - 1);
-    } else {
-        between = square_range(king_to, king_from - 1);
-        rook_way = square_range(rook_from + 1, king_to);
-    }
+    // Every square either piece crosses or lands on must be empty, but for the two of them.
+    const bb_slot_t king_way = square_range(std::min(king_from, king_to), std::max(king_from, king_to));
+    const bb_slot_t rook_way = square_range(std::min(rook_from, rook_to), std::max(rook_from, rook_to));
     geometry.castle_origin[k][colour] = origins;
-    geometry.castle_king_path[k][colour] = between | bb_slot_t(1) << king_from;
-    geometry.castle_empty[k][colour] = (between | rook_way) & ~origins;
+    geometry.castle_king_path[k][colour] = king_way;
+    geometry.castle_empty[k][colour] = (king_way | rook_way) & ~origins;
     return true;
 }
 

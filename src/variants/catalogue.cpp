@@ -42,6 +42,15 @@ game_t *variant_normal() {
     return g;
 }
 
+game_t *variant_fischerandom() {
+    game_t *g = variant_normal();
+    if (!g) return nullptr;
+    g->random_castling = true;
+    g->castle_partner[WHITE] = g->castle_partner[BLACK] = static_cast<int8_t>(find_piece(g, "R"));
+    g->variant_name = "Fischer random chess";
+    return g;
+}
+
 game_t *variant_berolina() {
     build_t b = begin(8, 8);
     add_knight(b);
@@ -123,6 +132,15 @@ game_t *variant_capablanca() {
     if (!g) return nullptr;
     g->start_fen = "rnabqkbcnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNABQKBCNR w KQkq -";
     g->variant_name = "Capablanca chess";
+    return g;
+}
+
+game_t *variant_caparandom() {
+    game_t *g = variant_capablanca();
+    if (!g) return nullptr;
+    g->random_castling = true;
+    g->castle_partner[WHITE] = g->castle_partner[BLACK] = static_cast<int8_t>(find_piece(g, "R"));
+    g->variant_name = "Capablanca random chess";
     return g;
 }
 

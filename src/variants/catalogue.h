@@ -6,11 +6,14 @@
 using variant_constructor_t = game_t *(*)();
 
 game_t *variant_normal();
+// Chess960 rules: the start position comes from the interface, castling follows its rooks.
+game_t *variant_fischerandom();
 game_t *variant_berolina();
 game_t *variant_pocket_knight();
 game_t *variant_xiangqi();
 game_t *variant_amazon();
 game_t *variant_capablanca();
+game_t *variant_caparandom();
 game_t *variant_gothic();
 game_t *variant_janus();
 game_t *variant_grand();

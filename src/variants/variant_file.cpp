@@ -122,9 +122,12 @@ struct reader_t {
 };
 
 void report_line(const reader_t &r, int line, const char *format, va_list args) {
-    std::fprintf(stderr, "%s:%d: ", r.path, line);
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
+    char reason[512];
+    std::vsnprintf(reason, sizeof reason, format, args);
+    std::fprintf(stderr, "%s:%d: %s\n", r.path, line, reason);
+    // The interface shows each message in a window of its own: the first few only.
+    if (variant_file_state.report_out && variant_file_state.reports_told++ < MAX_REPORTS_TOLD)
+        variant_file_state.report_out("%s:%d: %s\n", r.path, line, reason);
 }
 
 // Tells the user about a line that cannot be used as written: "path:line: what was done".
@@ -514,6 +517,45 @@ void on_value(reader_t &r, std::string_view value) {
     r.piece.value = static_cast<int>(std::clamp<long>(v, -MAX_PIECE_VALUE, MAX_PIECE_VALUE));
 }
 
+// "Castling: e1 g1 h1": the king's square, its destination and its partner's square of one
+// castling of White, on one rank of White's half; Black castles the same way on the mirrored rank.
+// The partner lands beside the king's destination on the inner side. Replaces the castling on
+// that side of the king (an 8x8 board starts with normal chess's, other boards with none).
+void on_castling(reader_t &r, std::string_view value) {
+    int squares[3];
+    size_t at = 0;
+    for (int &square : squares) {
+        while (at < value.size() && (value[at] == ' ' || value[at] == '\t' || value[at] == ',')) at++;
+        size_t end = at;
+        while (end < value.size() && value[end] != ' ' && value[end] != '\t' && value[end] != ',') end++;
+        if (!zone_square(value.substr(at, end - at), square) || square < 0) {
+            report(r, "Castling line needs the king's square, its destination and the partner's square on "
+                      "the board, line skipped");
+            return;
+        }
+        at = end;
+    }
+    const int king = squares[0], king_to = squares[1], partner = squares[2];
+    const int rank = square_rank(king), top = geometry.board_ranks - 1;
+    if (square_rank(king_to) != rank || square_rank(partner) != rank || 2 * rank > top || king == partner ||
+        (king_to - king) * (partner - king) < 0) {
+        report(r, "Castling squares must lie on one rank of White's half, the destination on the partner's "
+                  "side, line skipped");
+        return;
+    }
+    const int wing = partner > king ? 1 : 0, files = geometry.board_files;
+    const int rook_file = square_file(king_to) + (wing ? -1 : 1);
+    if (rook_file < 0 || rook_file >= files) {
+        report(r, "Castling puts the partner off the board, line skipped");
+        return;
+    }
+    const int mirror = (top - 2 * rank) * files; // from White's rank to Black's
+    define_castling(WHITE, king, king_to, partner);
+    define_castling(BLACK, king + mirror, king_to + mirror, partner + mirror);
+    geometry.castle_king_to[WHITE + 2 * wing] = static_cast<uint8_t>(king_to);
+    geometry.castle_king_to[BLACK + 2 * wing] = static_cast<uint8_t>(king_to + mirror);
+}
+
 struct keyword_t {
     std::string_view word;
     void (*handler)(reader_t &, std::string_view);
@@ -527,6 +569,7 @@ constexpr keyword_t keywords[] = {
     {"XBoard pieces:", on_xboard_pieces, false},
     {"WinBoard pieces:", on_xboard_pieces, false},
     {"Zone:", on_zone, false},
+    {"Castling:", on_castling, false},
     {"Rule:", on_rule, false},
     {"Piece:", on_piece, false},
     {"Move:", on_move, true},
@@ -574,6 +617,9 @@ game_t *finish_variant(reader_t &r) {
         return nullptr;
     }
     finalise_pieces(r.game);
+    // xboard takes O-O by the rules of the variants it knows: a file variant's castling goes out
+    // as the king's move, which the "piece" line of the king describes.
+    r.game->castle_as_king_move = true;
     // Every variant of a file is new to the interface: it learns the moves of every piece.
     r.game->xboard_piece_lines = describe_pieces(*r.game);
     return r.game;
@@ -659,6 +705,7 @@ bool scan_variant_names(const std::string &path) {
 }
 
 game_t *build_file_variant(const char *path, const char *name) {
+    variant_file_state.reports_told = 0;
     if (!path || !name) return nullptr;
     if (const std::string problem = variant_file_problem(path); !problem.empty()) {
         std::fprintf(stderr, "%s: cannot open the variant file: %s\n", path, problem.c_str());
@@ -692,7 +739,12 @@ game_t *build_file_variant(const char *path, const char *name) {
         std::fprintf(stderr, "%s: no variant named '%s'\n", path, name);
         return nullptr;
     }
-    return finish_variant(r);
+    game_t *game = finish_variant(r);
+    const int untold = variant_file_state.reports_told - MAX_REPORTS_TOLD;
+    if (variant_file_state.report_out && untold > 0)
+        variant_file_state.report_out("%s: %d more problems in '%s', listed on standard error\n", path,
+                                      untold, name);
+    return game;
 }
 
 game_t *file_variant() {

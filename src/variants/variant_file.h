@@ -13,7 +13,13 @@ struct variant_file_state_t {
     bool has_path = false;
     std::vector<std::string> names;
     int index = 0;
+    // Where the file's problems go besides standard error (the interface's telluser); none: only there.
+    printer_t report_out = nullptr;
+    int reports_told = 0; // problems of the variant being built so far
 };
+
+// Problems of one variant that go to report_out; the rest are only counted there.
+constexpr int MAX_REPORTS_TOLD = 3;
 
 extern variant_file_state_t variant_file_state;
 

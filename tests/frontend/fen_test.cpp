@@ -10,7 +10,9 @@
 #include "board/position.h"
 #include "board/zobrist.h"
 #include "frontend/fen.h"
+#include "frontend/notation.h"
 #include "frontend/printers.h"
+#include "rules/movegen.h"
 #include "rules/test_variants.h"
 #include "variants/catalogue.h"
 #include "variants/variants_fixture.h"
@@ -87,6 +89,43 @@ TEST(Fen, CastlingField) {
         EXPECT_EQ(error_text, "") << text;
         EXPECT_EQ(names_of((rank_bits(0) | rank_bits(7)) & ~game->board.unmoved_bb), c.unmarked) << text;
         EXPECT_EQ(game->board.unmoved_bb & ~(rank_bits(0) | rank_bits(7)), 0u) << "pawns lose their marks";
+    }
+}
+
+// The castlings a field grants, as the engine writes them with the king's landing square: only
+// with a real partner on the named square, and in the shuffled-start variants KQkq names the
+// outermost rook on that side of the king.
+TEST(Fen, CastlingPartners) {
+    const struct {
+        variant_constructor_t variant;
+        const char *text;
+        const char *castlings;
+    } cases[] = {
+        {variant_normal, "4k3/8/8/8/8/8/8/4K2N w K - 0 1", ""}, // a knight is no partner
+        {variant_normal, "4k3/8/8/8/8/8/8/4K2N w H - 0 1", ""},
+        {variant_normal, "4k3/8/8/8/8/8/8/Q3K2R w KQ - 0 1", "O-O g1 "},
+        {variant_normal, "4k3/8/8/8/8/8/8/4K2R w K - 0 1", "O-O g1 "},
+        {variant_fischerandom, "4k3/8/8/8/8/8/8/4K2N w KH - 0 1", ""},
+        {variant_fischerandom, "4k3/8/8/8/8/8/8/1R2K1R1 w KQ - 0 1", "O-O g1 O-O-O c1 "},
+        {variant_fischerandom, "4k3/8/8/8/8/8/8/4K1RR w K - 0 1", ""}, // h1's way is blocked by g1
+        {variant_fischerandom, "4k3/8/8/8/8/8/8/4K1RR w G - 0 1", "O-O g1 "},
+        {variant_fischerandom, "4k3/8/8/8/8/8/4K3/6RR w GH - 0 1", ""}, // the king off its rank
+        {variant_caparandom, "rk7r/pppppppppp/10/10/10/10/PPPPPPPPPP/RK7R w KQkq - 0 1", "O-O i1 O-O-O c1 "},
+        {variant_caparandom, "rk7r/pppppppppp/10/10/10/10/PPPPPPPPPP/RK7R w J - 0 1", "O-O i1 "},
+    };
+    for (const auto &c : cases) {
+        game_ptr game = prepared(c.variant);
+        read_fen(game.get(), c.text);
+        EXPECT_EQ(error_text, "") << c.text;
+        move_list_t list;
+        generate_legal_moves(*game, list);
+        std::string castlings;
+        char buffer[MOVE_TEXT_SIZE];
+        for (int i = 0; i < list.count; i++)
+            if (is_castling(list.moves[i]))
+                castlings += std::string(move_to_text(list.moves[i], buffer)) + " " +
+                             geometry.square_name[move_to(list.moves[i])] + " ";
+        EXPECT_EQ(castlings, c.castlings) << c.text;
     }
 }
 

@@ -6,8 +6,11 @@
 #
 # Usage: xboard_described_variants.sh QUARN VARIANT_FILE OUTDIR [SECONDS] [INCREMENT] [VARIANT...]
 # VARIANT: maharaja, amazon, pocketknight, indiangrand, burmese; shako, chigorin (of the file);
-# lame (lame leapers and one-colour views, tests/data/variants/piece_lines.txt). By default
-# maharaja, shako, chigorin and lame.
+# lame (lame leapers and one-colour views, tests/data/variants/piece_lines.txt); sizes: one
+# variant of every board size of the sample file (Embassy 10x8, Shako 10x10, Modern 9x9, Almost
+# 8x8, Wide 16x8), chosen as the README tells a user, with no board size given to xboard (games
+# adjudicated drawn after 40 moves; Shako with xboard's legality testing off, as xboard castles
+# on the first rank only). By default maharaja, shako, chigorin and lame.
 set -uo pipefail
 quarn=$(readlink -f "$1")
 file=$(readlink -f "$2")
@@ -31,9 +34,10 @@ play() {
     mkdir -p "$dir"
     local options=()
     [ -n "$option" ] && options=(-firstOptions "$option" -secondOptions "$option")
-    timeout $((seconds * 2 * 8 + 240)) xvfb-run -a "$xboard" -noGUI -popupExitMessage false \
+    # A home of its own: xboard reads and writes its settings file there.
+    HOME=$dir timeout $((seconds * 2 * 8 + 240)) xvfb-run -a "$xboard" -noGUI -popupExitMessage false \
         -fcp "$quarn $file" -fd "$dir" -scp "$here/variant_relay.sh $name $quarn $file" -sd "$dir" \
-        -variant "$variant" "$@" "${options[@]}" -testLegality true -mg 1 -tc "0:$seconds" -inc "$increment" \
+        -variant "$variant" "${options[@]}" -testLegality true "$@" -mg 1 -tc "0:$seconds" -inc "$increment" \
         -saveGameFile "$dir/games.pgn" -debugMode true -nameOfDebugFile "$dir/xboard.debug" \
         >"$dir/xboard.out" 2>&1
     local rc=$?
@@ -77,10 +81,23 @@ for v in "${only[@]}"; do
         ;;
     burmese) play burmese seirawan seirawan "Variant seirawan selects=Burmese" "$file" ;;
     shako)
-        play shako fairy 10x10+0_fairy "Variant fairy selects=Shako (10x10)" "$file" -boardWidth 10 -boardHeight 10
+        # xboard (4.9) castles on the first rank only: Shako's king castles on the second.
+        play shako fairy 10x10+0_fairy "Variant fairy selects=Shako (10x10)" "$file" -boardWidth 10 -boardHeight 10 \
+            -testLegality false
         ;;
     chigorin) play chigorin fairy 8x8+0_fairy "Variant fairy selects=Chigorin chess (8x8)" "$file" ;;
     lame) play lame fairy 8x8+0_fairy "Variant fairy selects=Lame leapers (8x8)" "$lines" ;;
+    sizes)
+        for chosen in "Embassy chess (10x8)" "Shako (10x10)" "Modern chess (9x9)" "Almost chess (8x8)" \
+            "Wide chess (16x8)"; do
+            size=${chosen##*(}
+            # xboard (4.9) castles on the first rank only: Shako's king castles on the second.
+            legality=()
+            [ "$size" = "10x10)" ] && legality=(-testLegality false)
+            play "size-${size%)}" fairy fairy "Variant fairy selects=$chosen" "$file" -adjudicateDrawMoves 40 \
+                "${legality[@]}"
+        done
+        ;;
     *) echo "unknown variant $v"; status=1 ;;
     esac
 done

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "board/geometry.h"
 #include "board/position.h"
 #include "frontend/fen.h"
 #include "frontend/notation.h"
@@ -84,6 +86,9 @@ std::set<move_t> expected_captures(const game_t &game) {
             out.insert(m);
         else if (is_drop(m) && (zones >> to & 1))
             out.insert(m);
+        else if (is_castling(m) && !geometry.castle_empty[field_square(m, 0) < field_square(m, 1)][side])
+            out.insert(m); // king and rook exchanging squares: nothing to test the target against
+
         else if (!is_capture(m) && !is_castling(m) && !is_drop(m) && !enemy_on_target &&
                  (game.pieces.promotion_zone[move_piece(m)] >> to & 1))
             out.insert(m);
@@ -93,10 +98,11 @@ std::set<move_t> expected_captures(const game_t &game) {
 
 // Plays random playouts from the start and compares every position; false after the first
 // disagreement (reported) so that one fault does not flood the output.
-bool compare_playouts(game_t &game, const std::string &name, int playouts, int plies) {
+bool compare_playouts(game_t &game, const std::string &name, int playouts, int plies,
+                      const std::string &start = "") {
     std::mt19937 rng(12345);
     for (int p = 0; p < playouts; p++) {
-        EXPECT_TRUE(set_position(game, ""));
+        EXPECT_TRUE(set_position(game, start));
         for (int ply = 0; ply < plies; ply++) {
             ensure_history_room(game, 1);
             move_list_t list;
@@ -139,6 +145,52 @@ TEST_P(Differential, RandomPlayoutsAgreeWithReference) {
 
 std::string variant_name(const testing::TestParamInfo<std::string> &info) { return info.param; }
 INSTANTIATE_TEST_SUITE_P(Variants, Differential, testing::ValuesIn(test_variant_names()), variant_name);
+
+// A shuffled back rank: king between the rooks, bishops on both colours; the castling field names
+// the rook files (upper case for White).
+std::string shuffled_start(int files, std::mt19937 &rng) {
+    std::string rank(static_cast<size_t>(files), ' ');
+    auto free_squares = [&](int parity) {
+        std::vector<int> v;
+        for (int f = 0; f < files; f++)
+            if (rank[f] == ' ' && (parity < 0 || f % 2 == parity)) v.push_back(f);
+        return v;
+    };
+    auto put = [&](char piece, int parity) {
+        const std::vector<int> v = free_squares(parity);
+        rank[v[rng() % v.size()]] = piece;
+    };
+    put('b', 0);
+    put('b', 1);
+    for (char piece : std::string(files == 10 ? "qacnn" : "qnn")) put(piece, -1);
+    const std::vector<int> rest = free_squares(-1);
+    rank[rest[0]] = 'r';
+    rank[rest[1]] = 'k';
+    rank[rest[2]] = 'r';
+    std::string upper = rank, rights;
+    for (char &c : upper) c = static_cast<char>(std::toupper(c));
+    rights = {static_cast<char>('A' + rest[2]), static_cast<char>('A' + rest[0]),
+              static_cast<char>('a' + rest[2]), static_cast<char>('a' + rest[0])};
+    const std::string pawns(static_cast<size_t>(files), 'p'), empty = std::to_string(files);
+    std::string upper_pawns = pawns;
+    for (char &c : upper_pawns) c = 'P';
+    return rank + "/" + pawns + "/" + empty + "/" + empty + "/" + empty + "/" + empty + "/" + upper_pawns +
+           "/" + upper + " w " + rights + " - 0 1";
+}
+
+// Castling in every geometry: playouts from shuffled start positions, where the king may stand
+// next to a rook, already on its destination, or swap squares with its rook.
+TEST(DifferentialRandomStarts, ShuffledStartsAgreeWithReference) {
+    std::mt19937 rng(960);
+    for (const auto &[name, files] : {std::pair<std::string, int>{"fischerandom", 8}, {"caparandom", 10}}) {
+        game_ptr game = build_test_variant(name);
+        ASSERT_TRUE(game) << name;
+        for (int i = 0; i < 3 * PLAYOUTS; i++) {
+            const std::string start = shuffled_start(files, rng);
+            if (!compare_playouts(*game, name + " from " + start, 1, PLIES / 2, start)) return;
+        }
+    }
+}
 
 // The sample variant file, when the tree has one: every variant it defines.
 TEST(DifferentialFile, SampleVariantFileAgreesWithReference) {

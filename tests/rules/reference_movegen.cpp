@@ -2,6 +2,7 @@
 // whether it could capture a royal piece.
 #include "rules/reference_movegen.h"
 
+#include <algorithm>
 #include <array>
 
 #include "board/geometry.h"
@@ -253,11 +254,18 @@ struct generator_t {
             const int rook = origin[0] == s ? origin[1] : origin[0];
             if (!b.holds(rook, side) || b.cell[rook].type == type) continue;
             if (!in(board.unmoved_bb, s) || !in(board.unmoved_bb, rook)) continue;
-            bool blocked = false;
-            for (int e : squares_of(geometry.castle_empty[k][side])) blocked = blocked || !b.empty(e);
-            if (blocked || path_attacked(geometry.castle_king_path[k][side])) continue;
+            // The rule itself rather than the engine's masks: every square the king or the rook
+            // crosses or lands on is empty but for those two, and no square of the king's way
+            // (its start and destination included) is attacked.
             const int king_to = geometry.castle_king_to[side + 2 * k],
                       rook_to = k ? king_to - 1 : king_to + 1;
+            u128 king_way = 0, crossed = 0;
+            for (int q = std::min(s, king_to); q <= std::max(s, king_to); q++) king_way |= u128(1) << q;
+            crossed = king_way;
+            for (int q = std::min(rook, rook_to); q <= std::max(rook, rook_to); q++) crossed |= u128(1) << q;
+            bool blocked = false;
+            for (int e : squares_of(crossed)) blocked = blocked || (e != s && e != rook && !b.empty(e));
+            if (blocked || path_attacked(king_way)) continue;
             const int rook_type = b.cell[rook].type;
             moves.push_back(move_builder_t{}
                                 .pickup(type, side, s)

@@ -18,6 +18,8 @@ struct entry_t {
 
 const entry_t entries[] = {
     {"normal", variant_normal},
+    {"fischerandom", variant_fischerandom},
+    {"caparandom", variant_caparandom},
     {"berolina", variant_berolina},
     {"pocketknight", variant_pocket_knight},
     {"xiangqi", variant_xiangqi},

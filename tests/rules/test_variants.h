@@ -8,8 +8,8 @@
 #include "pieces/pieces_fixture.h"
 
 // Names as the interface sends them (and "indiangrand", which the interface reaches through an
-// option): normal, berolina, pocketknight, xiangqi, amazon, capablanca, gothic, janus, grand,
-// indiangrand, shatranj, makruk, burmese, spartan, maharaja, knightmate, courier.
+// option): normal, fischerandom, caparandom, berolina, pocketknight, xiangqi, amazon, capablanca, gothic,
+// janus, grand, indiangrand, shatranj, makruk, burmese, spartan, maharaja, knightmate, courier.
 const std::vector<std::string> &test_variant_names();
 
 // The named variant, prepared with its start position; null for an unknown name.

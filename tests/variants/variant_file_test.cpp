@@ -13,6 +13,7 @@
 #include "board/position.h"
 #include "frontend/fen.h"
 #include "pieces/movement.h"
+#include "rules/perft.h"
 #include "variants/variant_file.h"
 #include "variants/variants_fixture.h"
 
@@ -348,16 +349,94 @@ TEST(VariantFile, SampleVariantsLoadWithSaneStartPositions) {
     }
 }
 
+// Castling lines: three squares on one rank of White's half, the destination on the partner's
+// side; Black's castling mirrors White's. Only the good line castles (towards the j-file only).
+TEST(VariantFile, CastlingLines) {
+    std::string m;
+    game_ptr game = build_from_file(test_data("variants/castling.txt"), "Castling lines", &m);
+    ASSERT_TRUE(game) << m;
+    const std::string f = test_data("variants/castling.txt") + ":";
+    const char *needs =
+        "Castling line needs the king's square, its destination and the partner's square on the "
+        "board, line skipped";
+    const char *rank =
+        "Castling squares must lie on one rank of White's half, the destination on the partner's "
+        "side, line skipped";
+    for (const std::string &line :
+         {"5: " + std::string(needs), "6: " + std::string(rank), "7: " + std::string(rank),
+          "8: " + std::string(rank), "9: " + std::string(rank)})
+        EXPECT_TRUE(has_line(m, f + line)) << line << "\n" << m;
+    new_game(game.get());
+    // Square names here are the notation's (ranks from 1 on eight ranks).
+    EXPECT_EQ(perft(*game, 1), 27u) << "21 rook moves, 5 king steps and the one castling e1-h1";
+    EXPECT_EQ(geometry.castle_origin[1][WHITE], squares("e1 j1"));
+    EXPECT_EQ(geometry.castle_origin[1][BLACK], squares("e8 j8"));
+    EXPECT_EQ(geometry.castle_king_to[BLACK + 2], sq("h8"));
+    EXPECT_EQ(geometry.castle_origin[0][WHITE], 0u) << "no castling towards the a-file";
+}
+
+// The sample variants castle as their rules say ("Castling:" lines off 8x8): perft counts of
+// their start positions and of open back ranks from Fairy-Stockfish (UCI_Variant embassy,
+// centaur, shako, modern, chancellor, almost; the same letters in both programs).
+TEST(VariantFile, SampleVariantsCastleByTheirRules) {
+    const struct {
+        const char *name, *fen;
+        std::vector<uint64_t> counts; // depth 1, 2, 3
+    } cases[] = {
+        {"Embassy chess (10x8)",
+         "rnbqkcabnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNBQKCABNR w KQkq - 0 1",
+         {28, 784, 25281}},
+        {"Embassy chess (10x8)",
+         "r3k4r/pppppppppp/10/10/10/10/PPPPPPPPPP/R3K4R w KQkq - 0 1",
+         {31, 961, 29210}},
+        {"Embassy chess (10x8)",
+         "r3k4r/pppp1ppppp/10/10/10/10/PPPPP1PPPP/R3K4R w KQkq - 0 1",
+         {30, 900, 26824}},
+        {"Centaur chess (10x8)",
+         "rcnbqkbncr/pppppppppp/10/10/10/10/PPPPPPPPPP/RCNBQKBNCR w KQkq - 0 1",
+         {28, 784, 24490}},
+        {"Centaur chess (10x8)",
+         "r4k3r/pppppppppp/10/10/10/10/PPPPPPPPPP/R4K3R w KQkq - 0 1",
+         {31, 961, 29210}},
+        {"Shako (10x10)",
+         "c8c/ernbqkbnre/pppppppppp/10/10/10/10/PPPPPPPPPP/ERNBQKBNRE/C8C w KQkq - 0 1",
+         {58, 3364, 185938}},
+        {"Shako (10x10)",
+         "c8c/er3k2re/pppppppppp/10/10/10/10/PPPPPPPPPP/ER3K2RE/C8C w KQkq - 0 1",
+         {54, 2916, 151262}},
+        {"Modern chess (9x9)",
+         "rnbqkmbnr/ppppppppp/9/9/9/9/9/PPPPPPPPP/RNBMKQBNR w KQkq - 0 1",
+         {24, 576, 15831}},
+        {"Modern chess (9x9)", "r3k3r/ppppppppp/9/9/9/9/9/PPPPPPPPP/R3K3R w KQkq - 0 1", {28, 784, 21392}},
+        {"Chancellor chess (9x9)",
+         "rnbqkcnbr/ppppppppp/9/9/9/9/9/PPPPPPPPP/RNBQKCNBR w KQkq - 0 1",
+         {24, 576, 15896}},
+        {"Chancellor chess (9x9)", "r3k3r/ppppppppp/9/9/9/9/9/PPPPPPPPP/R3K3R w Kq - 0 1", {27, 729, 19332}},
+        {"Almost chess (8x8)", "rnbckbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBCKBNR w KQkq - 0 1", {22, 484, 11895}},
+        {"Almost chess (8x8)", "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1", {25, 625, 15206}},
+    };
+    for (const auto &c : cases) {
+        game_ptr game = build_from_file(sample_variant_file(), c.name);
+        ASSERT_TRUE(game) << c.name;
+        new_game(game.get());
+        read_fen(game.get(), c.fen);
+        for (size_t d = 0; d < c.counts.size(); d++)
+            EXPECT_EQ(perft(*game, static_cast<int>(d) + 1), c.counts[d])
+                << c.name << " " << c.fen << " depth " << d + 1;
+    }
+}
+
 // Random damage to real files: the reader may refuse a variant, but never crashes, never writes
 // outside its tables (the sanitizer build watches), and every variant it builds starts consistently.
 TEST(VariantFile, MutatedFilesNeverBreakTheReader) {
     const std::string sources[] = {read_file(sample_variant_file()),
                                    read_file(test_data("variants/zones.txt")),
                                    read_file(test_data("variants/rules.txt"))};
-    const char *fragments[] = {"Board: ",     "Zone: ",   "Piece: ",     "Move: ",  "Capture: ", "Special: ",
-                               "Promotion: ", "Symbol: ", "Flags: ",     "Value: ", "FEN: \"",   "leap (",
-                               "aleap (",     "step ",    "slide (",     "hop (",   "\"",        ",",
-                               "=",           "\n",       "99999999999", "-",       "16x8",      "x"};
+    const char *fragments[] = {
+        "Board: ",  "Zone: ",  "Piece: ", "Move: ",    "Capture: ", "Special: ", "Promotion: ",
+        "Symbol: ", "Flags: ", "Value: ", "FEN: \"",   "leap (",    "aleap (",   "step ",
+        "slide (",  "hop (",   "\"",      ",",         "=",         "\n",        "99999999999",
+        "-",        "16x8",    "x",       "Castling: "};
     std::mt19937 rng(1234);
     const std::string path = testing::TempDir() + "quarn_mutated_variants.txt";
     for (int round = 0; round < 150; round++) {
