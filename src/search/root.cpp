@@ -213,8 +213,7 @@ template <class B> bool think_width(game_t &game, int depth_limit) {
     game.extra_time = 0;
     game.clock_side = side;
     game.clock_ply = game.history_length;
-    if (fifty_count(game) > 99) return false;
-    if (count_repetitions(game) > 2) return false;
+    if (root_game_over(game)) return false;
     ensure_history_room(game, 2 * MAX_PLY + 8);
     const int64_t t0 = clock_now_us();
     clock_start(&game);
