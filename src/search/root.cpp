@@ -213,6 +213,7 @@ template <class B> bool think_width(game_t &game, int depth_limit) {
     game.extra_time = 0;
     game.clock_side = side;
     game.clock_ply = game.history_length;
+    if (game.board.rule_flags & RULE_PERPETUAL_CHECK) record_checks(game);
     if (root_game_over(game)) return false;
     ensure_history_room(game, 2 * MAX_PLY + 8);
     const int64_t t0 = clock_now_us();
