@@ -384,13 +384,18 @@ template <class B> int evaluate_position(game_t *game, int side, int alpha, int 
     piece_pass(*game, board, r);
     r.parts.material += colour_pairs<B>(board);
     r.parts.lines = line_part(r);
+    // Where baring the king wins, any piece can win the game by taking the other side's last one.
+    const bool bare_king_rule = game->loneking_score != 0;
+    const B royal = bb_load<B>(board.royal_bb);
     for (int x = WHITE; x <= BLACK; x++)
-        r.can_win[x] = bb_count(colour<B>(board, x)) > 2 || r.mating_pieces[x] > 1;
+        r.can_win[x] = bb_count(colour<B>(board, x)) > 2 || r.mating_pieces[x] > 1 ||
+                       (bare_king_rule && (colour<B>(board, x) & ~royal));
 
     int result;
-    const B royal = bb_load<B>(board.royal_bb);
     const int weak = r.types_present[WHITE] == 1 ? WHITE : BLACK;
-    if (game->loneking_score == 0 && (r.types_present[WHITE] == 1 || r.types_present[BLACK] == 1) &&
+    // A lone royal piece: driven to the edge for mate, or, where baring the king wins, already lost
+    // unless it takes the last piece back.
+    if ((r.types_present[WHITE] == 1 || r.types_present[BLACK] == 1) &&
         bb_count(royal & colour<B>(board, weak)) == 1) {
         const int v = bare_king_score(*game, board, r);
         r.parts.total = v;

@@ -362,6 +362,27 @@ TEST(EvaluateBareKing, DrivesTheLoneKingAndKnowsWhoCannotWin) {
     }
 }
 
+// Where baring the king wins (Shatranj), a piece that cannot mate still wins the game: the lone king
+// is scored by the bare-king ending, with the material counted twice, and a side ahead with such a
+// piece keeps its score instead of the fallback.
+TEST(EvaluateBareKing, BaringTheKingWinsWhereTheRulesSaySo) {
+    const struct {
+        const char *fen;
+        int at_least; // White's view: well beyond the material alone
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/3FK3 w - - 0 1", 150 * 3 / 2}, // a ferz bares the king
+        {"4k3/8/8/8/8/8/8/3NK3 w - - 0 1", 320 * 3 / 2}, // a knight
+        {"4k3/4p3/8/8/8/8/8/3FK3 w - - 0 1", 50 - 25},   // ferz against pawn: ahead, not the fallback
+    };
+    for (const auto &c : cases) {
+        LOAD(g, variant_shatranj, c.fen);
+        EXPECT_GE(evaluate(g->game, WHITE, -MATE, MATE), c.at_least) << c.fen;
+    }
+    // Without the rule, king and knight cannot win: only the driving term is left.
+    LOAD(normal, variant_normal, "4k3/8/8/8/8/8/8/3NK3 w - - 0 1");
+    EXPECT_LT(evaluate(normal->game, WHITE, -MATE, MATE), 100);
+}
+
 // ---- Colour symmetry ----------------------------------------------------------------------------
 
 // Every part of a position and of its colour-mirrored twin, read into the same game one after the
