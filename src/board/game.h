@@ -39,6 +39,9 @@ constexpr uint8_t PF_IRREVERSIBLE = 128;
 // Bits of rule_flags.
 constexpr uint32_t RULE_DROPS_FIRST = 4;
 constexpr uint32_t RULE_TABOO = 8;
+// A repetition is lost for a side that gave check with every one of its moves since the earlier
+// occurrence (and not its opponent too); every other repetition is a draw.
+constexpr uint32_t RULE_PERPETUAL_CHECK = 16;
 
 using move_flags_t = uint32_t;
 constexpr move_flags_t MOVE_FLAGS_FAILED = 0xFFFFFFFFu;

@@ -244,26 +244,30 @@ template <class B> int line_part(const eval_record_t<B> &r) {
 }
 
 // A lone royal piece: drive it to the edge (and to a corner its opponent's colour-bound pieces
-// cover) with the other royal pieces close by. White view.
+// cover) with the other royal pieces close by. White view. The corner term is taken from the strong
+// side's end of the board, so that a position and its colour-mirrored twin score alike on boards of
+// every shape; with both sides bare nobody is driven.
 template <class B> int bare_king_score(const game_t &game, const board_t &board, const eval_record_t<B> &r) {
     const piece_table_t &pt = *board.pieces;
+    if (r.types_present[WHITE] == 1 && r.types_present[BLACK] == 1) return 0;
     const int weak = r.types_present[WHITE] == 1 ? WHITE : BLACK, strong = 1 - weak;
     const B royal = bb_load<B>(board.royal_bb);
     const int w = bb_first(royal & colour<B>(board, weak));
     int d = 0;
     bb_for_each(royal & ~bb_square<B>(w), [&](int k) { d -= 8 * chebyshev(k, w); });
 
+    const int *seen = square_tables.square_for_side[strong];
     const B light = bb_load<B>(geometry.light_squares), dark = bb_load<B>(geometry.dark_squares);
     B q = board_mask<B>();
     for (int n = 0; n < pt.piece_count; n++) {
         if (!(pt.piece_flags[n] & PF_PAIR_BONUS)) continue;
-        const B theirs = bb_load<B>(board.piece_bb[n]) & colour<B>(board, strong);
-        if (theirs & light) q &= light;
-        if (theirs & dark) q &= dark;
+        bb_for_each(bb_load<B>(board.piece_bb[n]) & colour<B>(board, strong),
+                    [&](int k) { q &= bb_test(light, seen[k]) ? light : dark; });
     }
-    if (q == (dark & board_mask<B>())) d += 10 * square_tables.diagonal_distance_table[w];
+    const int ws = seen[w];
+    if (q == (dark & board_mask<B>())) d += 10 * square_tables.diagonal_distance_table[ws];
     if (q == (light & board_mask<B>())) {
-        const int mirrored = make_square(geometry.board_files - 1 - square_file(w), square_rank(w));
+        const int mirrored = make_square(geometry.board_files - 1 - square_file(ws), square_rank(ws));
         d += 10 * square_tables.diagonal_distance_table[mirrored];
     }
     int g = d + square_tables.centre_distance_table[w];
@@ -332,7 +336,9 @@ template <class B> int combine(const board_t &board, const eval_record_t<B> &r) 
     const int others = bb_count(colour<B>(board, WHITE)) + bb_count(colour<B>(board, BLACK)) - pawns;
 
     int t = p.lines + p.material + p.development + p.pawns + p.safety + (h + p.mobility) / 4 + p.threats;
-    if (others < 6) t += p.material <= 0 ? 2 * others - 4 * pawns : 4 * pawns - 2 * others;
+    // Few pieces left: the side ahead in material wants pawns and fewer pieces; with the material
+    // level the term favours nobody.
+    if (others < 6 && p.material != 0) t += p.material < 0 ? 2 * others - 4 * pawns : 4 * pawns - 2 * others;
     if (r.pawn_count[WHITE] <= 4) t -= 5 * (5 - r.pawn_count[WHITE] + (r.pawn_count[WHITE] == 0));
     if (r.pawn_count[BLACK] <= 4) t += 5 * (5 - r.pawn_count[BLACK] + (r.pawn_count[BLACK] == 0));
 
@@ -372,13 +378,18 @@ template <class B> int evaluate_position(game_t *game, int side, int alpha, int 
     piece_pass(*game, board, r);
     r.parts.material += colour_pairs<B>(board);
     r.parts.lines = line_part(r);
+    // Where baring the king wins, any piece can win the game by taking the other side's last one.
+    const bool bare_king_rule = game->loneking_score != 0;
+    const B royal = bb_load<B>(board.royal_bb);
     for (int x = WHITE; x <= BLACK; x++)
-        r.can_win[x] = bb_count(colour<B>(board, x)) > 2 || r.mating_pieces[x] > 1;
+        r.can_win[x] = bb_count(colour<B>(board, x)) > 2 || r.mating_pieces[x] > 1 ||
+                       (bare_king_rule && (colour<B>(board, x) & ~royal));
 
     int result;
-    const B royal = bb_load<B>(board.royal_bb);
     const int weak = r.types_present[WHITE] == 1 ? WHITE : BLACK;
-    if (game->loneking_score == 0 && (r.types_present[WHITE] == 1 || r.types_present[BLACK] == 1) &&
+    // A lone royal piece: driven to the edge for mate, or, where baring the king wins, already lost
+    // unless it takes the last piece back.
+    if ((r.types_present[WHITE] == 1 || r.types_present[BLACK] == 1) &&
         bb_count(royal & colour<B>(board, weak)) == 1) {
         const int v = bare_king_score(*game, board, r);
         r.parts.total = v;

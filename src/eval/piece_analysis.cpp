@@ -44,6 +44,19 @@ struct scratch_board_t {
 
 int square_count() { return geometry.board_files * geometry.board_ranks; }
 
+// The same square seen from the other side: ranks counted from the other end.
+int mirrored(int s) {
+    return (geometry.board_ranks - 1 - square_rank(s)) * geometry.board_files + square_file(s);
+}
+
+// The side a type belongs to: Black for a type that only Black has (its symbol names no White
+// letter), White for every other. Each type is measured as a piece of that side, so that twin types
+// of the two sides (Xiangqi's pawns and elephants) get mirrored measurements.
+int owner_of(const piece_table_t &pt, int n) {
+    const std::string &symbol = pt.piece_symbol[n];
+    return !symbol.empty() && symbol[0] == ',' ? BLACK : WHITE;
+}
+
 uint32_t step_word_of(move_flags_t flags) { return movement.stepper_steps[stepper_number(flags)]; }
 
 int opposite(int d) { return (d + 4) & 7; }
@@ -114,12 +127,13 @@ template <class B> B box_around(int q, int radius) {
 // Mobility summary and colour binding of type n from every square of the empty board.
 template <class B> void measure_mobility(game_t *game, int n) {
     scratch_board_t scratch(*game);
+    const int x = owner_of(game->pieces, n);
     int most = 0, fewest = INT_MAX, sum = 0;
     bool colour_bound = true;
     for (int s = 0; s < square_count(); s++) {
-        scratch.put(n, WHITE, s);
-        const B a = scratch.attacks<B>(WHITE, s);
-        scratch.lift(n, WHITE, s);
+        scratch.put(n, x, s);
+        const B a = scratch.attacks<B>(x, s);
+        scratch.lift(n, x, s);
         const int count = bb_count(a);
         most = std::max(most, count);
         fewest = std::min(fewest, count);
@@ -148,10 +162,24 @@ int king_attack_square(move_flags_t capture_flags) {
 }
 
 template <class B> void measure_king_attack(game_t *game, int n) {
-    const int q = king_attack_square(game->pieces.capture_flags[n]);
+    const int x = owner_of(game->pieces, n);
     scratch_board_t scratch(*game);
-    scratch.put(n, WHITE, q);
-    const B a = scratch.attacks<B>(WHITE, q);
+    int q = king_attack_square(game->pieces.capture_flags[n]);
+    if (x == BLACK) {
+        // The same choice seen from Black's end: the mirrored centre, or the first square in
+        // Black's order from which the piece attacks most.
+        q = mirrored(q);
+        if (game->pieces.capture_flags[n] & MF_ASYMMETRIC)
+            for (int s = 0, most = -1; s < square_count(); s++) {
+                const int t = mirrored(s);
+                scratch.put(n, BLACK, t);
+                const int count = bb_count(scratch.attacks<B>(BLACK, t));
+                scratch.lift(n, BLACK, t);
+                if (count > most) q = t, most = count;
+            }
+    }
+    scratch.put(n, x, q);
+    const B a = scratch.attacks<B>(x, q);
     const int n5 = bb_count(a & box_around<B>(q, 2));
     int n3 = bb_count(a & box_around<B>(q, 1));
     if (n3 == n5 || (game->pieces.piece_flags[n] & PF_PAIR_BONUS)) n3 = 0;
@@ -239,25 +267,25 @@ template <class B> void derive_properties(game_t *game) {
     build_optional_promotion_zones<B>(game);
 }
 
-// Does a White piece of type t on some square, helped by the White king, mate a Black king on z?
+// Does a piece of side x and type t on some square, helped by its king, mate the other king on z?
 // B is the king's square and its escapes; a piece standing inside B must be guarded by the king.
-template <class B> bool has_mate_pattern(const game_t *game, int k, int t, int z, B box) {
+template <class B> bool has_mate_pattern(const game_t *game, int x, int k, int t, int z, B box) {
     scratch_board_t scratch(*game);
-    scratch.put(k, BLACK, z);
+    scratch.put(k, 1 - x, z);
     for (int s = 0; s < square_count(); s++) {
         if (s == z) continue;
-        scratch.put(t, WHITE, s);
-        const bool touches = scratch.attacks<B>(WHITE, s) & box;
+        scratch.put(t, x, s);
+        const bool touches = scratch.attacks<B>(x, s) & box;
         for (int w = 0; touches && w < square_count(); w++) {
             if (w == s || bb_test(box, w)) continue;
-            scratch.put(k, WHITE, w);
-            const bool guarded = !bb_test(box, s) || bb_test(scratch.attacks<B>(WHITE, w), s);
+            scratch.put(k, x, w);
+            const bool guarded = !bb_test(box, s) || bb_test(scratch.attacks<B>(x, w), s);
             const B covered =
-                attack_map<B>(scratch.board, bb_square<B>(s) | bb_square<B>(w), WHITE) | bb_square<B>(s);
-            scratch.lift(k, WHITE, w);
+                attack_map<B>(scratch.board, bb_square<B>(s) | bb_square<B>(w), x) | bb_square<B>(s);
+            scratch.lift(k, x, w);
             if (guarded && (box & ~covered) == 0) return true;
         }
-        scratch.lift(t, WHITE, s);
+        scratch.lift(t, x, s);
     }
     return false;
 }
@@ -269,14 +297,21 @@ template <class B> void mark_cannot_mate(game_t *game) {
     while (k < pt.piece_count && !(pt.piece_flags[k] & PF_ROYAL)) k++;
     if (k == pt.piece_count) return;
 
-    const int z = (geometry.board_ranks - 1) * geometry.board_files;
-    scratch_board_t corner(*game);
-    corner.put(k, BLACK, z);
-    const B box = bb_square<B>(z) | corner.attacks<B>(BLACK, z);
+    // The lone king stands in the corner on the far side of the mating side: a8 for White, a1 for
+    // Black.
+    int z[2];
+    B box[2];
+    for (int x = WHITE; x <= BLACK; x++) {
+        z[x] = x == WHITE ? (geometry.board_ranks - 1) * geometry.board_files : 0;
+        scratch_board_t corner(*game);
+        corner.put(k, 1 - x, z[x]);
+        box[x] = bb_square<B>(z[x]) | corner.attacks<B>(1 - x, z[x]);
+    }
 
     for (int t = 0; t < pt.piece_count; t++) {
         if (t == k || (pt.piece_flags[t] & PF_IRREVERSIBLE) || pt.promotion_zone[t]) continue;
-        if (!has_mate_pattern<B>(game, k, t, z, box)) pt.piece_flags[t] |= PF_CANNOT_MATE;
+        const int x = owner_of(pt, t);
+        if (!has_mate_pattern<B>(game, x, k, t, z[x], box[x])) pt.piece_flags[t] |= PF_CANNOT_MATE;
     }
 }
 
@@ -327,12 +362,14 @@ void set_weights_from_movement(game_t *game, int n) {
 
 void fill_square_tables() {
     const int files = geometry.board_files, ranks = geometry.board_ranks, most = std::max(files, ranks);
+    // Each direction is centred on its own size, so that a square and its mirror (ranks counted from
+    // the other end) score alike on boards with fewer ranks than files.
     square_tables = square_tables_t{};
     for (int s = 0; s < square_count(); s++) {
         const int r = square_rank(s), f = square_file(s);
         square_tables.rank_table[s] = r;
         square_tables.centre_table[s] =
-            ((most - 1) & ~1) - std::abs(2 * r + 1 - most) / 2 - std::abs(2 * f + 1 - most) / 2;
+            ((most - 1) & ~1) - std::abs(2 * r + 1 - ranks) / 2 - std::abs(2 * f + 1 - files) / 2;
         square_tables.wing_table[s] = (r == 1 || r == ranks - 2) && (f < files / 2 || f > files / 2 + 1);
         square_tables.rank_curve[s] = static_cast<int>(std::sqrt(9.0 * r * r * r));
         square_tables.diagonal_distance_table[s] = static_cast<uint8_t>(5 * std::abs(r + f - (files - 1)));

@@ -51,7 +51,13 @@ void print_no_move_result(const game_t &game) {
         return;
     }
     if (count_repetitions(game) > 2) {
-        protocol_printf("1/2-1/2 {Draw by repetition rule}\n");
+        // Under the perpetual-check rule the side to move that kept checking has lost.
+        if ((game.board.rule_flags & RULE_PERPETUAL_CHECK) &&
+            perpetual_check_score(game, game.check_history[game.history_length]) < 0)
+            protocol_printf("%s\n", stm == WHITE ? "0-1 {White checks perpetually}"
+                                                 : "1-0 {Black checks perpetually}");
+        else
+            protocol_printf("1/2-1/2 {Draw by repetition rule}\n");
         return;
     }
     const int s = game.stalemate_score;

@@ -15,8 +15,20 @@ int count_repetitions(const game_t &game);
 // Takes back the last move of the game; the caller makes sure the history holds one.
 void take_back(game_t &game);
 
+// Records in check_history, for the current position and those of the reversible tail of the game
+// (the only ones a repetition reaches back to), whether the side to move is in check. The search
+// keeps the entries of its own line; the root calls this before it starts.
+void record_checks(game_t &game);
+
+// Under the perpetual-check rule, the value of a repeated position for the side to move, which is
+// or is not in check: a win when the opponent gave check with every one of its moves since the last
+// occurrence and the side to move did not with all of its own, a loss the other way round,
+// otherwise a draw. Reads check_history for the positions in between.
+int perpetual_check_score(const game_t &game, bool in_check);
+
 // Root tests before a search: true when the game is already over by the fifty-move rule or by a
-// fourth occurrence of the position.
+// fourth occurrence of the position. Under the perpetual-check rule a side that is checked
+// perpetually plays on: the checking side has to break off. Needs record_checks.
 bool root_game_over(const game_t &game);
 
 // Outcome of the search node tests that need no move generation.
@@ -26,6 +38,7 @@ enum class node_verdict_t { search, score, repeated };
 // the bare-king rule. Sets score when the verdict is score.
 node_verdict_t node_rules(const game_t &game, int &score);
 
-// A node that node_rules marked repeated, once the check is known: in check the repetition is
-// ignored and the node is searched; otherwise it scores the variant's repetition_score.
+// A node that node_rules marked repeated, once the check is known. Under the perpetual-check rule it
+// scores perpetual_check_score; otherwise in check the repetition is ignored and the node is
+// searched, and out of check it scores the variant's repetition_score.
 node_verdict_t repeated_node(const game_t &game, bool in_check, int &score);

@@ -41,18 +41,11 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
     m.pv_from_hash[P] = 0;
 
     // A. Immediate results.
-    if (fifty_count(game) > 100) return 0;
-    bool repeated = false;
-    if (game.repetition_count[board.position_hash & 0xFFFF] > 1 && count_repetitions(game) >= 1) {
-        if (game.repetition_score == 0) return 0;
-        repeated = true;
-    }
-    const B white = bb_load<B>(board.colour_bb[WHITE]), black = bb_load<B>(board.colour_bb[BLACK]);
-    const B royal = bb_load<B>(board.royal_bb);
-    if ((white | black) == royal) return 0;
+    int rule_score = 0;
+    const node_verdict_t verdict = node_rules(game, rule_score);
+    if (verdict == node_verdict_t::score) return rule_score;
+    const bool repeated = verdict == node_verdict_t::repeated;
     const int side = board.side_to_move;
-    if (game.loneking_score != 0 && (bb_load<B>(board.colour_bb[1 - side]) & ~royal) == 0)
-        return SCORE_BARE_KING;
     if (search_limits_reached(w)) return 0;
 
     // B. Window for mate distances.
@@ -117,7 +110,7 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
     const bool in_check = in_check_test<B>(board, side);
     game.check_history[game.history_length] = in_check;
     if (in_check && P < SEARCH_PLY_LIMIT - 2) depth++;
-    if (repeated && !in_check) return game.repetition_score;
+    if (repeated && repeated_node(game, in_check, rule_score) == node_verdict_t::score) return rule_score;
     if (depth < 1 || P >= SEARCH_PLY_LIMIT - 1) return quiescence<B>(w, alpha, beta, 0, ply);
 
     // E. Static score and internal iterative deepening.

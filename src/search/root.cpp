@@ -253,8 +253,8 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
     game.extra_time = 0;
     game.clock_side = side;
     game.clock_ply = game.history_length;
-    if (fifty_count(game) > 99) return result;
-    if (count_repetitions(game) > 2) return result;
+    if (game.board.rule_flags & RULE_PERPETUAL_CHECK) record_checks(game);
+    if (root_game_over(game)) return result;
     const int64_t t0 = clock_now_us();
     clock_start(&game);
     cache_new_search(game.eval_cache);

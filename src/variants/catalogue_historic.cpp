@@ -59,10 +59,9 @@ game_t *variant_xiangqi() {
         b, {{"R", 950}, {"C", 450}, {"H", 400}, {"A", 150}, {"E", 150}, {"e", 150}, {"P", 200}, {"p", 200}});
     game_t *g = finalise(b);
     if (!g) return nullptr;
-    set_rule_flags(g, RULE_TABOO);
+    set_rule_flags(g, RULE_TABOO | RULE_PERPETUAL_CHECK);
     // A side left without a legal move has lost: the score is that of the stalemated side.
     g->stalemate_score = SCORE_LOSS;
-    g->repetition_score = SCORE_ILLEGAL;
     // Pawn moves do not reach the fifty-move counter here, and the interface keeps no such rule.
     g->fifty_move_rule = false;
     g->start_fen = "rheakaehr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RHEAKAEHR w - - 0 1";

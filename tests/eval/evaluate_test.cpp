@@ -15,8 +15,12 @@
 #include "eval/piece_analysis.h"
 #include "frontend/fen.h"
 #include "pieces/builder.h"
+#include "rules/attacks.h"
+#include "rules/movegen.h"
+#include "rules/test_variants.h"
 #include "search/search_memory.h"
 #include "variants/catalogue.h"
+#include "variants/variant_file.h"
 
 namespace {
 
@@ -97,7 +101,7 @@ int full_score(test_game_t &g) {
 }
 
 // The colour-mirrored twin of a position text: ranks reversed, piece and holding letters and
-// castling rights of the other colour, the other side to move. En-passant squares are not used.
+// castling rights of the other colour, the other side to move, the en-passant square mirrored.
 std::string mirror_fen(const std::string &fen) {
     std::istringstream in(fen);
     std::string placement, side, castling, ep, rest, word;
@@ -119,6 +123,8 @@ std::string mirror_fen(const std::string &fen) {
     for (std::string row; std::getline(rows, row, '/');) ranks.insert(ranks.begin(), swap_case(row));
     std::string board;
     for (const std::string &row : ranks) board += (board.empty() ? "" : "/") + row;
+    if (ep != "-")
+        ep = ep.substr(0, 1) + std::to_string(static_cast<int>(ranks.size()) + 1 - std::stoi(ep.substr(1)));
     return board + holdings + " " + (side == "w" ? "b" : "w") + " " +
            (castling == "-" ? castling : swap_case(castling)) + " " + ep + rest;
 }
@@ -343,9 +349,9 @@ TEST(EvaluateBareKing, DrivesTheLoneKingAndKnowsWhoCannotWin) {
         // K+N cannot win: only the driving term is left.
         {"8/8/8/8/8/2K5/8/k1N5 w - - 0 1", -16 + 84},
         {"8/8/8/8/8/2K5/8/k1N5 b - - 0 1", 16 - 84},
-        // King against king: White counts as the weak side; 8 * 7 - 48.
-        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", 56 - 48},
-        {"4k3/8/8/8/8/8/8/4K3 b - - 0 1", -(56 - 48)},
+        // King against king: nobody is driven.
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0},
+        {"4k3/8/8/8/8/8/8/4K3 b - - 0 1", 0},
     };
     for (const auto &c : cases) {
         LOAD(g, variant_normal, c.fen);
@@ -356,88 +362,147 @@ TEST(EvaluateBareKing, DrivesTheLoneKingAndKnowsWhoCannotWin) {
     }
 }
 
-// ---- Colour symmetry ----------------------------------------------------------------------------
-
-// Known asymmetries, by design:
-// - centre_table is centred on max(files, ranks), so on boards with fewer ranks than files (10x8,
-//   12x8) a royal piece's centre value differs from its mirrored square's: the king placement part
-//   (and so the total) is not mirrored there.
-// - The piece analysis measures every type's mobility as a White piece. Xiangqi's Black pawn
-//   moves north in that measurement, inside Black's zones, and so gets another mobility table than
-//   White's pawn: the mobility part (and so the total) is not mirrored there.
-// - With fewer than six non-pawn pieces and a material part of 0, the small-material term is
-//   added with the same sign for both colours: the totals of twins then sum to twice that term.
-enum class symmetry_t { exact, centre_table, white_measured_mobility, small_material };
-
-TEST(EvaluateSymmetry, MirroredTwinScoresOpposite) {
+// Where baring the king wins (Shatranj), a piece that cannot mate still wins the game: the lone king
+// is scored by the bare-king ending, with the material counted twice, and a side ahead with such a
+// piece keeps its score instead of the fallback.
+TEST(EvaluateBareKing, BaringTheKingWinsWhereTheRulesSaySo) {
     const struct {
-        variant_constructor_t variant;
         const char *fen;
-        symmetry_t symmetry;
+        int at_least; // White's view: well beyond the material alone
     } cases[] = {
-        {variant_normal, "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQK2R w KQkq - 4 5",
-         symmetry_t::exact},
-        {variant_normal, "r4rk1/1bq1bppp/p2ppn2/1p6/3NPP2/1BN1B3/PPP1Q1PP/2KR3R w - - 0 13",
-         symmetry_t::exact},
-        {variant_normal, "2r3k1/1q3ppp/4p3/1p1nP3/3Q4/1B3N2/5PPP/3R2K1 b - - 0 28", symmetry_t::exact},
-        {variant_normal, "8/5pk1/6p1/8/3R4/6P1/5PK1/3r4 b - - 0 40", symmetry_t::small_material},
-        {variant_pocket_knight, "r1bqkb1r/pppp1ppp/2n2n2/4p3/4P3/2N2N2/PPPP1PPP/R1BQKB1R[NNn] w KQkq - 4 4",
-         symmetry_t::exact},
-        {variant_berolina, "rnbqkbnr/pp1ppppp/8/1p6/5P2/8/PPPPP1PP/RNBQKBNR w KQkq - 0 2", symmetry_t::exact},
-        {variant_shatranj, "rnek1enr/ppp1pppp/3p4/8/3fP3/8/PPPP1PPP/RNEKFENR w - - 0 4", symmetry_t::exact},
-        {variant_burmese, "8/3k4/4pppp/pppp4/4PPPP/PPPP1N2/3K4/8[FRREENfrrenn] w - - 0 5", symmetry_t::exact},
-        {variant_grand, "r8r/1nbqkcabn1/ppp1pppppp/3p6/10/10/4P5/PPPP1PPPPP/1NBQKCABN1/R8R w - - 0 2",
-         symmetry_t::exact},
-        {variant_xiangqi, "rheakaehr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RHEAKAEHR b - - 1 1",
-         symmetry_t::white_measured_mobility},
-        // Without pawns Xiangqi is mirrored exactly.
-        {variant_xiangqi, "rheakaehr/9/1c5c1/9/9/9/9/1C2C4/9/RHEAKAEHR b - - 1 1", symmetry_t::exact},
-        {variant_capablanca, "r1abqkb1nr/ppp1pppppp/2n2c4/3p6/3P6/2N2C4/PPP1PPPPPP/R1ABQKB1NR w KQkq - 4 4",
-         symmetry_t::centre_table},
-        {variant_courier, "rnebmk1wbenr/1ppppp1pppp1/6f5/p5p4p/P5P4P/6F5/1PPPPP1PPPP1/RNEBMK1WBENR w - - 0 1",
-         symmetry_t::centre_table},
+        {"4k3/8/8/8/8/8/8/3FK3 w - - 0 1", 150 * 3 / 2}, // a ferz bares the king
+        {"4k3/8/8/8/8/8/8/3NK3 w - - 0 1", 320 * 3 / 2}, // a knight
+        {"4k3/4p3/8/8/8/8/8/3FK3 w - - 0 1", 50 - 25},   // ferz against pawn: ahead, not the fallback
     };
     for (const auto &c : cases) {
-        const std::string twin = mirror_fen(c.fen);
-        SCOPED_TRACE(std::string(c.fen) + "  /  " + twin);
-        LOAD(a, c.variant, c.fen);
-        const eval_parts_t p = parts_of(*a);
-        const int score = evaluate(a->game, a->side(), -MATE, MATE);
-        LOAD(b, c.variant, twin.c_str());
-        const eval_parts_t q = parts_of(*b);
+        LOAD(g, variant_shatranj, c.fen);
+        EXPECT_GE(evaluate(g->game, WHITE, -MATE, MATE), c.at_least) << c.fen;
+    }
+    // Without the rule, king and knight cannot win: only the driving term is left.
+    LOAD(normal, variant_normal, "4k3/8/8/8/8/8/8/3NK3 w - - 0 1");
+    EXPECT_LT(evaluate(normal->game, WHITE, -MATE, MATE), 100);
+}
 
-        EXPECT_EQ(p.material, -q.material);
-        EXPECT_EQ(p.development, -q.development);
-        EXPECT_EQ(p.pawns, -q.pawns);
-        if (c.symmetry != symmetry_t::white_measured_mobility) { EXPECT_EQ(p.mobility, -q.mobility); }
-        EXPECT_EQ(p.lines, -q.lines);
-        EXPECT_EQ(p.safety, -q.safety);
-        EXPECT_EQ(p.threats, -q.threats);
-        switch (c.symmetry) {
-        case symmetry_t::exact:
-            EXPECT_EQ(p.king_placement, -q.king_placement);
-            EXPECT_EQ(p.total, -q.total);
-            // From the mover's view, side-to-move bonus included, twins score alike.
-            EXPECT_EQ(evaluate(b->game, b->side(), -MATE, MATE), score);
-            break;
-        case symmetry_t::centre_table:
-            EXPECT_NE(p.king_placement, -q.king_placement) << "expected the centre table's asymmetry";
-            break;
-        case symmetry_t::white_measured_mobility:
-            EXPECT_EQ(p.king_placement, -q.king_placement);
-            EXPECT_NE(p.mobility, -q.mobility) << "expected the mobility tables' asymmetry";
-            break;
-        case symmetry_t::small_material: {
-            const board_t &board = a->game->board;
-            const int pawns = bb_count(board.piece_bb[a->game->pieces.pawn_type[WHITE]] |
-                                       board.piece_bb[a->game->pieces.pawn_type[BLACK]]);
-            const int others = bb_count(board.colour_bb[WHITE] | board.colour_bb[BLACK]) - pawns;
-            ASSERT_EQ(p.material, 0);
-            ASSERT_LT(others, 6);
-            EXPECT_EQ(p.total + q.total, 2 * (2 * others - 4 * pawns));
-            break;
+// ---- Colour symmetry ----------------------------------------------------------------------------
+
+// Every part of a position and of its colour-mirrored twin, read into the same game one after the
+// other (only the most recently built game may be played).
+void expect_mirrored(game_t &game, const std::string &text) {
+    const std::string twin = mirror_fen(text);
+    SCOPED_TRACE(text + "  /  " + twin);
+    ASSERT_TRUE(set_position(game, text));
+    eval_parts_t p;
+    evaluate_parts(&game, p);
+    const int score = evaluate(&game, game.board.side_to_move, -MATE, MATE);
+    ASSERT_TRUE(set_position(game, twin));
+    eval_parts_t q;
+    evaluate_parts(&game, q);
+    EXPECT_EQ(p.material, -q.material);
+    EXPECT_EQ(p.development, -q.development);
+    EXPECT_EQ(p.pawns, -q.pawns);
+    EXPECT_EQ(p.mobility, -q.mobility);
+    EXPECT_EQ(p.lines, -q.lines);
+    EXPECT_EQ(p.king_placement, -q.king_placement);
+    EXPECT_EQ(p.safety, -q.safety);
+    EXPECT_EQ(p.threats, -q.threats);
+    EXPECT_EQ(p.total, -q.total);
+    // From the mover's view, side-to-move bonus included, twins score alike.
+    EXPECT_EQ(evaluate(&game, game.board.side_to_move, -MATE, MATE), score);
+}
+
+// Positions along a few random games from the given start (the variant's own when empty): the
+// opening, the middle game and, where the playout gets there, the ending with few pieces.
+void expect_mirrored_playouts(game_t &game, const std::string &start) {
+    uint64_t seed = 0x9E3779B97F4A7C15ull;
+    for (int playout = 0; playout < 4; playout++) {
+        ASSERT_TRUE(set_position(game, start));
+        for (int ply = 0; ply < 120; ply++) {
+            if (ply % 3 == 0) {
+                expect_mirrored(game, position_text(game));
+                if (testing::Test::HasFailure()) return;
+                ASSERT_TRUE(set_position(game, position_text(game)));
+            }
+            move_list_t list;
+            generate_moves(list, game.board, game.board.side_to_move);
+            move_t legal[MOVE_LIST_CAPACITY];
+            int n = 0;
+            ensure_history_room(game, 1);
+            for (int i = 0; i < list.count; i++) {
+                make_move(game, list.moves[i]);
+                if (!in_check_test(game.board, 1 - game.board.side_to_move)) legal[n++] = list.moves[i];
+                unmake_move(game);
+            }
+            if (n == 0) break;
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            // Captures first half of the time, so that the playouts reach the endings.
+            move_t pick = legal[(seed >> 33) % n];
+            if (seed >> 63)
+                for (int i = 0; i < n; i++)
+                    if (is_capture(legal[i])) pick = legal[i];
+            make_move(game, pick);
         }
-        }
+    }
+}
+
+TEST(EvaluateSymmetry, MirroredTwinScoresOpposite) {
+    // Positions that isolate a term: the small-material term with the material level (and not),
+    // Xiangqi's side-specific pawns and elephants, the king's centre table on 10x8 and 12x8.
+    const struct {
+        const char *variant, *fen;
+    } cases[] = {
+        {"normal", "r4rk1/1bq1bppp/p2ppn2/1p6/3NPP2/1BN1B3/PPP1Q1PP/2KR3R w - - 0 13"},
+        {"normal", "8/5pk1/6p1/8/3R4/6P1/5PK1/3r4 b - - 0 40"},
+        {"normal", "8/5pk1/6p1/8/3R4/6P1/5PK1/8 b - - 0 40"},
+        {"pocketknight", "r1bqkb1r/pppp1ppp/2n2n2/4p3/4P3/2N2N2/PPPP1PPP/R1BQKB1R[NNn] w KQkq - 4 4"},
+        {"burmese", "8/3k4/4pppp/pppp4/4PPPP/PPPP1N2/3K4/8[FRREENfrrenn] w - - 0 5"},
+        {"xiangqi", "rheakaehr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RHEAKAEHR b - - 1 1"},
+        {"xiangqi", "3k5/4a4/4e4/4P4/9/2p6/9/4E4/9/3K5 w - - 0 1"},
+        {"capablanca", "r1abqkb1nr/ppp1pppppp/2n2c4/3p6/3P6/2N2C4/PPP1PPPPPP/R1ABQKB1NR w KQkq - 4 4"},
+        {"courier", "rnebmk1wbenr/1ppppp1pppp1/6f5/p5p4p/P5P4P/6F5/1PPPPP1PPPP1/RNEBMK1WBENR w - - 0 1"},
+    };
+    for (const auto &c : cases) {
+        game_ptr game = build_test_variant(c.variant);
+        ASSERT_TRUE(game) << c.variant;
+        expect_mirrored(*game, c.fen);
+    }
+}
+
+// Where the two armies differ (Spartan, Maharaja, Chigorin) a twin is a position of the variant only
+// without the pieces one side lacks: those playouts start from the shared pieces.
+const char *shared_start(const std::string &variant) {
+    if (variant == "spartan") return "rgwqkcln/8/8/8/8/8/8/RGWQKCLN w - - 0 1";
+    if (variant == "maharaja" || variant.rfind("Chigorin", 0) == 0)
+        return "rnbqkbnr/8/8/8/8/8/8/RNBQKBNR w - - 0 1";
+    return "";
+}
+
+TEST(EvaluateSymmetry, PlayoutsOfEveryBuiltInVariant) {
+    for (const std::string &name : test_variant_names()) {
+        SCOPED_TRACE(name);
+        game_ptr game = build_test_variant(name);
+        ASSERT_TRUE(game);
+        game->error_out = nullptr;
+        expect_mirrored_playouts(*game, shared_start(name));
+        if (HasFailure()) return;
+    }
+}
+
+TEST(EvaluateSymmetry, PlayoutsOfTheSampleVariantFile) {
+    const std::string path = std::string(QUARN_SOURCE_DIR) + "/data/variants.txt";
+    variant_file_state.path = path;
+    variant_file_state.has_path = true;
+    variant_file_state.names.clear();
+    ASSERT_TRUE(scan_variant_names(path));
+    ASSERT_FALSE(variant_file_state.names.empty());
+    for (size_t i = 0; i < variant_file_state.names.size(); i++) {
+        const std::string &name = variant_file_state.names[i];
+        SCOPED_TRACE(name);
+        variant_file_state.index = static_cast<int>(i);
+        game_ptr game(file_variant());
+        ASSERT_TRUE(game);
+        new_game(game.get());
+        expect_mirrored_playouts(*game, shared_start(name));
+        if (HasFailure()) return;
     }
 }
 

@@ -2,8 +2,10 @@
 // royal pieces, the bare-king rule and the repetition score, and the game-level take-back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "board/geometry.h"
 #include "board/position.h"
 #include "rules/game_end.h"
 #include "rules/movegen.h"
@@ -118,8 +120,8 @@ TEST(NodeRules, BareRoyalsAndTheBareKingRule) {
 }
 
 TEST(NodeRules, RepetitionScoreAppliesOnlyOutOfCheck) {
-    game_ptr game = build_test_variant("xiangqi"); // repetition is "illegal" there
-    ASSERT_EQ(game->repetition_score, SCORE_ILLEGAL);
+    game_ptr game = build_test_variant("normal");
+    game->repetition_score = SCORE_ILLEGAL; // as a variant file's "illegal" sets it
     const uint64_t now = game->board.position_hash;
     set_history(*game, {{now, quiet}, {B, quiet}}, now);
     game->repetition_count[now & 0xFFFF] = 2;
@@ -132,6 +134,88 @@ TEST(NodeRules, RepetitionScoreAppliesOnlyOutOfCheck) {
     game->repetition_score = 0;
     EXPECT_EQ(node_rules(*game, score), node_verdict_t::score);
     EXPECT_EQ(score, 0);
+}
+
+// Xiangqi: the side that gave check with every one of its moves of the cycle loses the repetition;
+// every other repetition is a draw, in check or not.
+TEST(NodeRules, PerpetualCheckLosesForTheChecker) {
+    game_ptr game = build_test_variant("xiangqi");
+    const uint64_t now = game->board.position_hash, C = 0xC, D = 0xD;
+    const struct {
+        const char *what;
+        std::vector<std::pair<uint64_t, move_t>> plies;
+        std::vector<int> checked; // positions (by index) whose side to move was in check
+        bool in_check;            // the current position
+        int score;                // for the side to move
+    } cases[] = {
+        {"quiet", {{now, quiet}, {B, quiet}, {C, quiet}, {D, quiet}}, {}, false, SCORE_DRAW},
+        {"the opponent checked with both its moves",
+         {{now, quiet}, {B, quiet}, {C, quiet}, {D, quiet}},
+         {2},
+         true,
+         SCORE_WIN},
+        {"the side to move checked with both its moves",
+         {{now, quiet}, {B, quiet}, {C, quiet}, {D, quiet}},
+         {1, 3},
+         false,
+         SCORE_LOSS},
+        {"both sides checked with every move",
+         {{now, quiet}, {B, quiet}, {C, quiet}, {D, quiet}},
+         {1, 2, 3},
+         true,
+         SCORE_DRAW},
+        {"one of the opponent's moves was quiet",
+         {{now, quiet}, {B, quiet}, {C, quiet}, {D, quiet}, {A, quiet}, {0xE, quiet}},
+         {4},
+         true,
+         SCORE_DRAW},
+        {"only the cycle since the last occurrence counts",
+         {{now, quiet}, {B, quiet}, {now, quiet}, {D, quiet}},
+         {3},
+         false,
+         SCORE_LOSS},
+    };
+    for (const auto &c : cases) {
+        set_history(*game, c.plies, now);
+        std::fill(game->check_history.begin(), game->check_history.end(), 0);
+        for (int i : c.checked) game->check_history[i] = 1;
+        game->repetition_count[now & 0xFFFF] = 2;
+        int score = 1;
+        ASSERT_EQ(node_rules(*game, score), node_verdict_t::repeated) << c.what;
+        EXPECT_EQ(repeated_node(*game, c.in_check, score), node_verdict_t::score) << c.what;
+        EXPECT_EQ(score, c.score) << c.what;
+    }
+}
+
+// The root's view of the same rule on the board: the checks of the game's moves are recorded, and
+// at the fourth occurrence only the side checked perpetually plays on.
+TEST(RootRules, PerpetualCheckOnTheBoard) {
+    game_ptr game = build_test_variant("xiangqi");
+    ASSERT_TRUE(set_position(*game, "4k4/9/R8/9/8p/9/P8/9/9/3K5 w - - 0 1"));
+    // The rook checks from a9 and a8 in turn; the king steps between e9 and e8 (0-based ranks).
+    const char *cycle[][2] = {{"a7", "a9"}, {"e9", "e8"}, {"a9", "a8"}, {"e8", "e9"}, {"a8", "a9"},
+                              {"e9", "e8"}, {"a9", "a8"}, {"e8", "e9"}, {"a8", "a9"}, {"e9", "e8"},
+                              {"a9", "a8"}, {"e8", "e9"}, {"a8", "a9"}, {"e9", "e8"}};
+    auto square = [](const char *name) { return make_square(name[0] - 'a', name[1] - '0'); };
+    for (int ply = 0; ply < 14; ply++) {
+        ensure_history_room(*game, 1);
+        move_list_t list;
+        generate_moves(list, game->board, game->board.side_to_move);
+        const int i = find_move(&list, square(cycle[ply][0]), square(cycle[ply][1]));
+        ASSERT_GE(i, 0) << ply;
+        make_move(*game, list.moves[i]);
+        record_checks(*game);
+        // Black to move after White's check at its fourth occurrence (ply 13): Black plays on;
+        // White to move at its fourth (ply 14): White has lost.
+        if (ply == 12) {
+            EXPECT_EQ(count_repetitions(*game), 3);
+            EXPECT_FALSE(root_game_over(*game));
+            EXPECT_EQ(perpetual_check_score(*game, true), SCORE_WIN);
+        }
+    }
+    EXPECT_EQ(count_repetitions(*game), 3);
+    EXPECT_TRUE(root_game_over(*game));
+    EXPECT_EQ(perpetual_check_score(*game, false), SCORE_LOSS);
 }
 
 TEST(TakeBack, RestoresThePositionAndItsCounters) {

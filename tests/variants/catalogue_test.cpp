@@ -127,9 +127,9 @@ TEST(Catalogue, XiangqiLeapersStayInTheirZones) {
                   names_of(squares(c.expected)))
             << c.letter << " from " << c.from;
     }
-    EXPECT_EQ(game->board.rule_flags, RULE_TABOO);
+    EXPECT_EQ(game->board.rule_flags, RULE_TABOO | RULE_PERPETUAL_CHECK);
     EXPECT_EQ(game->stalemate_score, -16000) << "the side without a move loses";
-    EXPECT_EQ(game->repetition_score, -16001);
+    EXPECT_EQ(game->repetition_score, 0) << "a repetition without perpetual check is a draw";
     EXPECT_EQ(game->checkmate_score, -16000);
 }
 
