@@ -104,16 +104,15 @@ template <class B> inline bool in_check_test(const board_t &board, int side) {
 bool in_check_test(const board_t &board, int side);
 
 // Deciding a move's legality without making it, for a side that is not in check and has a single
-// royal piece (facing a single enemy one under the taboo rule). Lifting a piece can open only the lines through the royal square, the reach of
-// steppers of more than one step along them and the two-stage leaps whose first stage it stood
-// on; putting one down can give a hopper its screen on such a line and blocks everything else; a
-// captured piece attacks nothing. So a move that lifts one non-royal piece (from a leg square:
-// undecided) and puts one non-royal piece, capturing at most on the destination, is legal unless
-// an enemy slider, hopper, long stepper or (under the taboo rule) royal piece on the royal piece's
-// line through either square attacks it once the move is done. Sliders and hoppers are looked up
-// from the royal square, as the lines are the same both ways. A step of the royal piece itself is
-// judged by the check test's own lookups on the destination, with the move's occupancy. Other
-// moves stay undecided.
+// royal piece (facing a single enemy one under the taboo rule). Lifting a piece can open only the lines
+// through the royal square, the reach of steppers of more than one step along them and the two-stage leaps
+// whose first stage it stood on; putting one down can give a hopper its screen on such a line and blocks
+// everything else; a captured piece attacks nothing. So a move that lifts one non-royal piece (from a leg
+// square: undecided) and puts one non-royal piece, capturing at most on the destination, is legal unless an
+// enemy slider, hopper, long stepper or (under the taboo rule) royal piece on the royal piece's line through
+// either square attacks it once the move is done. Sliders and hoppers are looked up from the royal square, as
+// the lines are the same both ways. A step of the royal piece itself is judged by the check test's own
+// lookups on the destination, with the move's occupancy. Other moves stay undecided.
 enum legality_t { LEGALITY_UNKNOWN, LEGAL, ILLEGAL };
 
 template <class B> struct legality_probe_t {
@@ -143,7 +142,8 @@ inline int line_index(int a, int b) {
 
 } // namespace attack_detail
 
-template <class B> inline legality_probe_t<B> make_legality_probe(const board_t &board, int side, bool in_check) {
+template <class B>
+inline legality_probe_t<B> make_legality_probe(const board_t &board, int side, bool in_check) {
     legality_probe_t<B> p;
     const B royal = bb_load<B>(board.royal_bb) & bb_load<B>(board.colour_bb[side]);
     if (in_check || !royal || (royal & (royal - 1))) return p;
@@ -184,12 +184,14 @@ template <class B> inline legality_probe_t<B> make_legality_probe(const board_t 
             const int far = bb_highest(up);
             p.watched |= line & above & (far == bb_width<B>::bits - 1 ? bb_all<B>() : (B(2) << far) - 1);
         }
-        if (const B down = attackers & below) p.watched |= line & below & ~(bb_square<B>(bb_lowest(down)) - 1);
+        if (const B down = attackers & below)
+            p.watched |= line & below & ~(bb_square<B>(bb_lowest(down)) - 1);
     }
     return p;
 }
 
-template <class B> inline legality_t probe_legality(const legality_probe_t<B> &p, const board_t &board, move_t move) {
+template <class B>
+inline legality_t probe_legality(const legality_probe_t<B> &p, const board_t &board, move_t move) {
     using namespace attack_detail;
     if (!p.usable) return LEGALITY_UNKNOWN;
     const int pickups = pickup_count(move);
@@ -239,7 +241,8 @@ template <class B> inline legality_t probe_legality(const legality_probe_t<B> &p
         return ILLEGAL;
     if (from_line >= 0 && (p.long_steppers & enemy)) {
         const B steppers = p.long_steppers & enemy & bb_load<B>(line_through(from_line, p.royal));
-        if (steppers && bb_test(capture_set(board, p.enemy_side, steppers, occupied), p.royal)) return ILLEGAL;
+        if (steppers && bb_test(capture_set(board, p.enemy_side, steppers, occupied), p.royal))
+            return ILLEGAL;
     }
     return LEGAL;
 }
