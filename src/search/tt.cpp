@@ -75,9 +75,10 @@ bool tt_probe(hash_table_t *table, uint64_t key, tt_data_t &out) {
     if (!table) return false;
     tt_entry_t *e = find_entry(table, key);
     if (!e) return false;
-    const uint64_t move = load(e->move);
-    uint64_t data = load(e->data);
-    std::atomic_thread_fence(std::memory_order_acquire);
+    // Acquire loads keep the key's second reading after the two words (a fence would do the same,
+    // but ThreadSanitizer does not follow fences).
+    const uint64_t move = load(e->move, std::memory_order_acquire);
+    uint64_t data = load(e->data, std::memory_order_acquire);
     if (load(e->key) != key) return false; // rewritten meanwhile by another thread
     if (generation_of(data) != table->generation) {
         // Seen by this search, so that a store does not take it for a stale entry. A word that
@@ -109,9 +110,9 @@ void tt_store(hash_table_t *table, uint64_t key, int depth, int score, int bound
             if (depth_of(data) < depth_of(load(e->data)) || g < table->generation || g == 0) e = bucket + i;
         }
     }
+    // Release stores: no thread sees a new word while the old key still stands.
     store(e->key, 0);
-    std::atomic_thread_fence(std::memory_order_release);
-    store(e->move, move);
-    store(e->data, tt_pack(score, depth, bound, table->generation));
+    store(e->move, move, std::memory_order_release);
+    store(e->data, tt_pack(score, depth, bound, table->generation), std::memory_order_release);
     store(e->key, key, std::memory_order_release);
 }
