@@ -325,6 +325,14 @@ TEST(VariantFile, SampleVariantsLoadWithSaneStartPositions) {
     scan_variant_names(sample_variant_file());
     const std::vector<std::string> names = variant_file_state.names;
     ASSERT_GE(names.size(), 8u);
+    // Peasants' Revolt plays uneven armies (promotions to pieces not on the board); the makruk
+    // family, shatar and pawn-one-square chess have no double step.
+    const auto uneven = [](const std::string &name) { return name.starts_with("Peasants"); };
+    const auto single_step = [](const std::string &name) {
+        for (const char *prefix : {"ASEAN", "Ai-wok", "Shatar", "Pawn-one-square"})
+            if (name.starts_with(prefix)) return true;
+        return false;
+    };
     for (const std::string &name : names) {
         std::string messages;
         game_ptr game = build_from_file(sample_variant_file(), name.c_str(), &messages);
@@ -335,16 +343,16 @@ TEST(VariantFile, SampleVariantsLoadWithSaneStartPositions) {
         EXPECT_TRUE(position_sane(*game)) << name;
         EXPECT_FALSE(game->start_fen.empty()) << name;
         for (int side : {WHITE, BLACK}) {
-            EXPECT_GE(bb_count(b.colour_bb[side]), 16) << name << " side " << side;
+            EXPECT_GE(bb_count(b.colour_bb[side]), uneven(name) ? 5 : 16) << name << " side " << side;
             EXPECT_EQ(bb_count(b.colour_bb[side] & b.royal_bb), 1) << name << " side " << side;
         }
-        // Every type is in play, the pawns promote, and all but ASEAN's have the double step.
+        // Every type is in play, the pawns promote, and they step twice where their rules say.
         const piece_table_t &p = game->pieces;
-        for (int t = 0; t < p.piece_count; t++)
+        for (int t = 0; t < p.piece_count && !uneven(name); t++)
             EXPECT_NE(b.piece_bb[t], 0u) << name << " " << p.piece_name[t];
         for (int t : {p.piece_count - 2, p.piece_count - 1}) { // the two pawns come last
             EXPECT_NE(p.promotion_choices[t], 0) << name;
-            EXPECT_EQ(p.special_flags[t] != 0, !name.starts_with("ASEAN")) << name;
+            EXPECT_EQ(p.special_flags[t] != 0, !single_step(name)) << name;
         }
     }
 }
