@@ -434,6 +434,41 @@ TEST(VariantFile, SampleVariantsCastleByTheirRules) {
     }
 }
 
+// Every sample variant that Fairy-Stockfish also plays counts as it does, from the start and from
+// random play (variants/sample_perft.txt, made by tools/sample_variant_perft.py), and perft
+// leaves the position as it found it.
+TEST(VariantFile, SampleVariantsCountAsTheReference) {
+    std::ifstream in(test_data("variants/sample_perft.txt"));
+    ASSERT_TRUE(in);
+    game_ptr game;
+    std::string line, name;
+    int variants = 0;
+    for (int number = 1; std::getline(in, line); number++) {
+        if (line.empty() || line[0] == '#') continue;
+        if (line.starts_with("Variant: ")) {
+            name = line.substr(9, line.find(" (UCI_Variant") - 9);
+            game = build_from_file(sample_variant_file(), name.c_str());
+            ASSERT_TRUE(game) << name;
+            new_game(game.get());
+            variants++;
+            continue;
+        }
+        ASSERT_TRUE(game) << "line " << number << " before any Variant line";
+        const std::string fen = line.substr(0, line.find(" ;"));
+        ASSERT_TRUE(read_fen(game.get(), fen.c_str())) << name << ": " << fen;
+        const uint64_t key = game->board.position_hash;
+        for (size_t at = line.find(";D"); at != std::string::npos; at = line.find(";D", at + 1)) {
+            int depth = 0;
+            unsigned long long expected = 0;
+            ASSERT_EQ(std::sscanf(line.c_str() + at, ";D%d %llu", &depth, &expected), 2) << line;
+            EXPECT_EQ(perft(*game, depth), expected)
+                << name << " line " << number << " depth " << depth << ": " << fen;
+        }
+        EXPECT_EQ(game->board.position_hash, key) << name << ": " << fen;
+    }
+    EXPECT_GT(variants, 0) << "no Variant line";
+}
+
 // Random damage to real files: the reader may refuse a variant, but never crashes, never writes
 // outside its tables (the sanitizer build watches), and every variant it builds starts consistently.
 TEST(VariantFile, MutatedFilesNeverBreakTheReader) {
