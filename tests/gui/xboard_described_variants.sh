@@ -10,7 +10,8 @@
 # variant of every board size of the sample file (Embassy 10x8, Shako 10x10, Modern 9x9, Almost
 # 8x8, Wide 16x8), chosen as the README tells a user, with no board size given to xboard (games
 # adjudicated drawn after 40 moves; Shako with xboard's legality testing off, as xboard castles
-# on the first rank only). By default maharaja, shako, chigorin and lame.
+# on the first rank only); file:NAME, the file's variant of that name (drawn after 40 moves). By
+# default maharaja, shako, chigorin and lame.
 set -uo pipefail
 quarn=$(readlink -f "$1")
 file=$(readlink -f "$2")
@@ -97,6 +98,12 @@ for v in "${only[@]}"; do
             play "size-${size%)}" fairy fairy "Variant fairy selects=$chosen" "$file" -adjudicateDrawMoves 40 \
                 "${legality[@]}"
         done
+        ;;
+    file:*)
+        # Any variant of the file by its name, e.g. "file:Hoppel-Poppel (8x8)".
+        chosen=${v#file:}
+        label=${chosen%% (*}
+        play "${label// /-}" fairy fairy "Variant fairy selects=$chosen" "$file" -adjudicateDrawMoves 40
         ;;
     *) echo "unknown variant $v"; status=1 ;;
     esac
