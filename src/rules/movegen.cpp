@@ -82,17 +82,20 @@ template <class B> void generate_stepper_moves(const generator_t<B> &g, int type
     }
 }
 
-// Special (initial) steps: the move lands exactly n steps away, every square on the way empty.
+// Special (initial) steps: the move lands exactly n steps away, every square on the way empty. One
+// that lands in the promotion zone promotes as a single step there does, and gives no en passant.
 template <class B> void generate_special_moves(const generator_t<B> &g, int type, B pieces, uint32_t steps) {
     const uint8_t flags = g.pt.piece_flags[type];
     const move_t move_flags =
         (flags & PF_SET_EP ? MOVE_DOUBLE_STEP : 0) | (flags & PF_IRREVERSIBLE ? MOVE_IRREVERSIBLE : 0);
+    const B promoting = g.pt.promotion_choices[type] ? bb_load<B>(g.pt.promotion_zone[type]) : B{};
     for (int d = 0; d < 8; d++) {
         const int n = step_count(steps, d), offset = geometry.direction_offset[d];
         if (!n) continue;
         B x = pieces;
         for (int k = 0; k < n; k++) x = bb_step(x, d) & g.empty;
         bb_for_each(x & g.to_mask, [&](int q) {
+            if (bb_test(promoting, q)) return emit_stepper_move(g, type, q - n * offset, q, -1);
             append(g.list, move_builder_t{}
                                .pickup(type, g.side, q - n * offset)
                                .drop(type, g.side, q)

@@ -213,6 +213,10 @@ struct generator_t {
                     if (t >= 0 && !b.empty(t)) t = -1;
                 }
                 if (t < 0) continue;
+                if (pt.promotion_choices[type] && in(pt.promotion_zone[type], t)) {
+                    emit_step(type, s, t, -1);
+                    continue;
+                }
                 const uint8_t f = pt.piece_flags[type];
                 move_builder_t m;
                 m.pickup(type, side, s).drop(type, side, t);

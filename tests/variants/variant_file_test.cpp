@@ -434,6 +434,26 @@ TEST(VariantFile, SampleVariantsCastleByTheirRules) {
     }
 }
 
+// A two-square step that lands in the promotion zone promotes (Torpedo chess: from the sixth rank
+// to the eighth): one move for each piece it may become, and no pawn left on the last rank.
+TEST(VariantFile, DoubleStepIntoThePromotionZonePromotes) {
+    const struct {
+        const char *fen;
+        uint64_t depth1, depth2;
+    } cases[] = {
+        {"4k3/8/P7/8/8/8/8/4K3 w - - 0 1", 10, 46}, // 5 king moves, a7, a8 as Q, R, B or N
+        {"4k3/8/8/8/8/p7/8/4K3 b - - 0 1", 10, 46}, // the same for Black
+    };
+    game_ptr game = build_from_file(sample_variant_file(), "Torpedo chess (8x8)");
+    ASSERT_TRUE(game);
+    new_game(game.get());
+    for (const auto &c : cases) {
+        ASSERT_TRUE(read_fen(game.get(), c.fen)) << c.fen;
+        EXPECT_EQ(perft(*game, 1), c.depth1) << c.fen;
+        EXPECT_EQ(perft(*game, 2), c.depth2) << c.fen;
+    }
+}
+
 // Every sample variant that Fairy-Stockfish also plays counts as it does, from the start and from
 // random play (variants/sample_perft.txt, made by tools/sample_variant_perft.py), and perft
 // leaves the position as it found it.
