@@ -149,7 +149,9 @@ void score_pawn(const game_t &game, const board_t &board, int type, int q, eval_
     const B span = bb_load<B>(game.pawn_span[p][q]);
     const B enemy = pt.pawn_type[o] >= 0 ? bb_load<B>(board.piece_bb[pt.pawn_type[o]]) : B(0);
 
-    const B ahead = p == WHITE ? bb_all<B>() << q << 1 : bb_square<B>(q) - 1;
+    // The ranks ahead only: a pawn that also steps sideways has its own rank in its span.
+    const B ahead = (p == WHITE ? bb_all<B>() << q << 1 : bb_square<B>(q) - 1) &
+                    ~bb_load<B>(geometry.rank_mask[square_rank(q)]);
     if (bb_load<B>(board.piece_bb[type]) & colour<B>(board, p) & span & ahead) r.parts.pawns -= s * 5;
     const int directions = game.pawn_directions[p];
     if ((enemy & span) && directions <= 1) return;

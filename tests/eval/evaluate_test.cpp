@@ -467,12 +467,15 @@ TEST(EvaluateSymmetry, MirroredTwinScoresOpposite) {
     }
 }
 
-// Where the two armies differ (Spartan, Maharaja, Chigorin) a twin is a position of the variant only
-// without the pieces one side lacks: those playouts start from the shared pieces.
+// Where the two armies differ (Spartan, Maharaja, Chigorin) a twin is a position of the
+// variant only without the pieces one side lacks: those playouts start from the shared pieces.
 const char *shared_start(const std::string &variant) {
     if (variant == "spartan") return "rgwqkcln/8/8/8/8/8/8/RGWQKCLN w - - 0 1";
     if (variant == "maharaja" || variant.rfind("Chigorin", 0) == 0)
         return "rnbqkbnr/8/8/8/8/8/8/RNBQKBNR w - - 0 1";
+    // Chess with different armies has no twin at all: even the pawns differ, promoting to
+    // different armies.
+    if (variant.rfind("Clobberers", 0) == 0 || variant.rfind("Rookies", 0) == 0) return nullptr;
     return "";
 }
 
@@ -501,7 +504,7 @@ TEST(EvaluateSymmetry, PlayoutsOfTheSampleVariantFile) {
         game_ptr game(file_variant());
         ASSERT_TRUE(game);
         new_game(game.get());
-        expect_mirrored_playouts(*game, shared_start(name));
+        if (const char *start = shared_start(name)) expect_mirrored_playouts(*game, start);
         if (HasFailure()) return;
     }
 }
