@@ -64,12 +64,14 @@ void add_steps(collected_t &c, const view_t &v, int stepper, unsigned mode) {
 }
 
 // A first move of exactly n steps over empty squares: one step, or a lame two-square leap.
-void add_exact_steps(collected_t &c, const view_t &v, int stepper) {
+// A special step from a zone on one rank is a first move (the pawn's double step); from a zone over
+// several ranks it is allowed wherever the step fits (Torpedo chess's double step from any rank).
+void add_exact_steps(collected_t &c, const view_t &v, int stepper, bool initial) {
     const uint32_t steps = movement.stepper_steps[stepper];
     for (int d = 0; d < 8; d++) {
         const int n = step_count(steps, d);
         if (n == 1 || n == 2)
-            add(c, v, {true, n * DIR_DX[d], n * DIR_DY[d], 1, n == 2, false}, QUIET);
+            add(c, v, {initial, n * DIR_DX[d], n * DIR_DY[d], 1, n == 2, false}, QUIET);
         else if (n)
             c.exact = false;
     }
@@ -362,7 +364,12 @@ std::string betza_of_type(const game_t &game, int type, int side) {
     add_leaps(c, v, capture, false, CAPTURE);
 
     if (special) {
-        if (const int st = stepper_number(special)) add_exact_steps(c, v, st);
+        if (const int st = stepper_number(special)) {
+            int ranks = 0;
+            for (int r = 0; r < geometry.board_ranks; r++)
+                ranks += (pt.special_zone[type] & geometry.rank_mask[r]) != 0;
+            add_exact_steps(c, v, st, ranks <= 1);
+        }
         if (special & LINES_OR_LEAP) {
             // In its zone a piece's special lines and leaps take the place of its ordinary ones,
             // which the notation cannot say.

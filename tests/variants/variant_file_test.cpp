@@ -14,6 +14,7 @@
 #include "frontend/fen.h"
 #include "pieces/movement.h"
 #include "rules/perft.h"
+#include "variants/betza.h"
 #include "variants/variant_file.h"
 #include "variants/variants_fixture.h"
 
@@ -451,6 +452,24 @@ TEST(VariantFile, DoubleStepIntoThePromotionZonePromotes) {
         ASSERT_TRUE(read_fen(game.get(), c.fen)) << c.fen;
         EXPECT_EQ(perft(*game, 1), c.depth1) << c.fen;
         EXPECT_EQ(perft(*game, 2), c.depth2) << c.fen;
+    }
+}
+
+// The interface's description of a pawn: the double step from the start rank is a first move
+// ("i"); one allowed from several ranks is not, or the interface refuses Torpedo chess's h6-h4.
+TEST(VariantFile, SpecialStepsFromSeveralRanksAreNoFirstMoves) {
+    const struct {
+        const char *name, *pawn;
+    } cases[] = {
+        {"No-castling chess (8x8)", "fmWfceFifmnD"},
+        {"Torpedo chess (8x8)", "fmWfmnDfceF"},
+        {"Semi-torpedo chess (8x8)", "fmWfmnDfceF"},
+    };
+    for (const auto &c : cases) {
+        game_ptr game = build_from_file(sample_variant_file(), c.name);
+        ASSERT_TRUE(game) << c.name;
+        for (int side : {WHITE, BLACK})
+            EXPECT_EQ(betza_of_type(*game, game->pieces.pawn_type[side], side), c.pawn) << c.name;
     }
 }
 
