@@ -25,6 +25,7 @@ positions=(
     "capablanca|4k5/1P8/10/3a6/10/5C4/7p2/4K5 w - - 0 1"
     "caparandom|4k5/1P8/10/3c6/10/5A4/7p2/4K5 w - - 0 1"
     "gothic|4k5/1P8/10/3a6/10/5C4/7p2/4K5 w - - 0 1"
+    "janus|4k5/1P8/10/3j6/10/5J4/7p2/4K5 w - - 0 1"
     "courier|6k5/1P10/12/4f2m4/12/5E2W3/8p3/6K5 w - - 0 1"
     "makruk|4k3/8/8/1P1m4/6p1/4S3/8/4K3 w - - 0 1"
     "shatranj|4k3/1P6/8/3q4/8/2B5/6p1/4K3 w - - 0 1"
