@@ -103,7 +103,13 @@ for v in "${only[@]}"; do
         # Any variant of the file by its name, e.g. "file:Hoppel-Poppel (8x8)".
         chosen=${v#file:}
         label=${chosen%% (*}
-        play "${label// /-}" fairy fairy "Variant fairy selects=$chosen" "$file" -adjudicateDrawMoves 40
+        # xboard (4.9) leaves a pawn taken en passant after a double step from beyond the second
+        # rank on its board, and then refuses a move across that square: Torpedo and Semi-torpedo
+        # chess are played with its legality testing off, as the README tells their players.
+        legality=()
+        case $chosen in *orpedo*) legality=(-testLegality false) ;; esac
+        play "${label// /-}" fairy fairy "Variant fairy selects=$chosen" "$file" -adjudicateDrawMoves 40 \
+            "${legality[@]}"
         ;;
     *) echo "unknown variant $v"; status=1 ;;
     esac
