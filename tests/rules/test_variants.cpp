@@ -52,6 +52,12 @@ const std::vector<std::string> &test_variant_names() {
     return names;
 }
 
+variant_constructor_t test_variant_constructor(const std::string &name) {
+    for (const entry_t &e : entries)
+        if (name == e.name) return e.build;
+    return nullptr;
+}
+
 game_ptr build_test_variant(const std::string &name) {
     static const bool keys_ready = (init_hash_keys(), true);
     (void)keys_ready;

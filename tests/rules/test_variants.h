@@ -6,11 +6,15 @@
 
 #include "board/game.h"
 #include "pieces/pieces_fixture.h"
+#include "variants/catalogue.h"
 
 // Names as the interface sends them (and "indiangrand", which the interface reaches through an
 // option): normal, fischerandom, caparandom, berolina, pocketknight, xiangqi, amazon, capablanca, gothic,
 // janus, grand, indiangrand, shatranj, makruk, burmese, spartan, maharaja, knightmate, courier.
 const std::vector<std::string> &test_variant_names();
+
+// The named variant's constructor; null for an unknown name.
+variant_constructor_t test_variant_constructor(const std::string &name);
 
 // The named variant, prepared with its start position; null for an unknown name.
 game_ptr build_test_variant(const std::string &name);

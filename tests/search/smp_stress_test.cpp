@@ -10,6 +10,7 @@
 #include "frontend/fen.h"
 #include "rules/attacks.h"
 #include "rules/movegen.h"
+#include "rules/test_variants.h"
 #include "search/search.h"
 #include "search/search_fixture.h"
 #include "search/workers.h"
@@ -86,36 +87,15 @@ template <class B> void stress(variant_constructor_t variant, const char *name, 
 }
 
 TEST(SmpStress, LegalMovesAndLinesWithOneToEightWorkers) {
-    const struct {
-        const char *name;
-        variant_constructor_t variant;
-    } variants[] = {
-        {"normal", variant_normal},
-        {"berolina", variant_berolina},
-        {"pocket knight", variant_pocket_knight},
-        {"xiangqi", variant_xiangqi},
-        {"amazon", variant_amazon},
-        {"capablanca", variant_capablanca},
-        {"gothic", variant_gothic},
-        {"janus", variant_janus},
-        {"grand", variant_grand},
-        {"indian grand", variant_indian_grand},
-        {"shatranj", variant_shatranj},
-        {"makruk", variant_makruk},
-        {"burmese", variant_burmese},
-        {"spartan", variant_spartan},
-        {"maharaja", variant_maharaja},
-        {"knightmate", variant_knightmate},
-        {"courier", variant_courier},
-    };
     std::mt19937 random(20261225);
-    for (const auto &v : variants) {
-        prepared_game_t probe = prepare(v.variant);
-        ASSERT_TRUE(probe) << v.name;
+    for (const std::string &name : test_variant_names()) {
+        const variant_constructor_t variant = test_variant_constructor(name);
+        prepared_game_t probe = prepare(variant);
+        ASSERT_TRUE(probe) << name;
         if (probe->board.wide)
-            stress<u128>(v.variant, v.name, random);
+            stress<u128>(variant, name.c_str(), random);
         else
-            stress<uint64_t>(v.variant, v.name, random);
+            stress<uint64_t>(variant, name.c_str(), random);
     }
 }
 
