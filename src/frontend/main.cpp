@@ -125,6 +125,19 @@ int run_perft_arguments(int argc, char **argv) {
     return run_perft_command(depth, variant, argc > 4 ? fen.c_str() : nullptr);
 }
 
+// A build for processors with the population-count instruction says so and stops on one without
+// it, before any table is made, instead of dying of an illegal instruction.
+#if defined(__POPCNT__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((constructor(101))) void require_popcount_instruction() {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("popcnt")) return;
+    std::fputs("quarn: this build needs a processor with the POPCNT instruction; "
+               "build it with 'make CMAKE_FLAGS=-DQUARN_POPCNT=OFF'\n",
+               stderr);
+    std::_Exit(1);
+}
+#endif
+
 } // namespace
 
 int main(int argc, char **argv) {
