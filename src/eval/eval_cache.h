@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "board/key_buckets.h"
+
 struct eval_cache_entry_t {
     uint32_t key_low;
     uint32_t key_high;
@@ -26,3 +28,11 @@ void cache_destroy(eval_cache_t *cache);
 void cache_new_search(eval_cache_t *cache);
 eval_cache_entry_t *cache_probe(eval_cache_t *cache, uint64_t key);
 void cache_store(eval_cache_t *cache, uint64_t key, int value);
+
+// Asks the processor to fetch the key's bucket into its cache ahead of a probe.
+inline void cache_prefetch(const eval_cache_t *cache, uint64_t key) {
+    if (!cache) return;
+    const char *bucket = reinterpret_cast<const char *>(bucket_of(cache->entries, cache->size, key));
+    __builtin_prefetch(bucket);
+    __builtin_prefetch(bucket + BUCKET_ENTRIES * sizeof(eval_cache_entry_t) - 1);
+}

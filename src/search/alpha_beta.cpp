@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "board/position.h"
+#include "eval/eval_cache.h"
 #include "rules/attacks.h"
 #include "rules/game_end.h"
 #include "rules/movegen.h"
@@ -133,6 +134,7 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
         beta <= MATE_BOUND && game.pieces.piece_count >= 1 && types_on_board<B>(board, side) > 3) {
         const int R = depth < 6 ? 3 : 4;
         make_move<B>(game, 0);
+        tt_prefetch(game.transposition_table, board.position_hash);
         const int v = -alpha_beta<B>(w, -beta, 1 - beta, depth - R, P);
         unmake_move<B>(game);
         if (search_stopped(w)) return 0;
@@ -182,6 +184,10 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
             adj = -1;
         }
         make_move<B>(game, mv);
+        // The child looks its position up in the table first, and near the leaves in the
+        // evaluation cache: the memory is fetched while the legality test runs.
+        tt_prefetch(game.transposition_table, board.position_hash);
+        if (depth + adj <= 2) cache_prefetch(game.eval_cache, board.position_hash);
         if (in_check_test<B>(board, side)) {
             unmake_move<B>(game);
             legal--;

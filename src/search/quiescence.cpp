@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "board/position.h"
+#include "eval/eval_cache.h"
 #include "eval/evaluate.h"
 #include "rules/attacks.h"
 #include "rules/movegen.h"
@@ -115,6 +116,7 @@ template <class B> int quiescence(search_worker_t &w, int alpha, int beta, int d
         if (scores[i] < 0 && !in_check) continue;
         const move_t mv = list.moves[i];
         make_move<B>(game, mv);
+        cache_prefetch(game.eval_cache, board.position_hash);
         if (in_check_test<B>(board, side)) {
             unmake_move<B>(game);
             legal--;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "board/key_buckets.h"
 #include "board/move.h"
 
 constexpr uint8_t BOUND_EXACT = 1;
@@ -65,3 +66,13 @@ bool tt_probe(hash_table_t *table, uint64_t key, tt_data_t &out);
 // The index of the key's entry in the table, or -1.
 int tt_slot_of(const hash_table_t *table, uint64_t key);
 void tt_store(hash_table_t *table, uint64_t key, int depth, int score, int bound, move_t move);
+
+// Asks the processor to fetch the key's bucket into its cache, so that a probe soon after does not
+// wait for memory. Changes nothing in the table.
+inline void tt_prefetch(const hash_table_t *table, uint64_t key) {
+    if (!table) return;
+    const char *bucket = reinterpret_cast<const char *>(
+        table->entries + (static_cast<uint32_t>(key) & static_cast<uint32_t>(table->size - 1)));
+    __builtin_prefetch(bucket);
+    __builtin_prefetch(bucket + BUCKET_ENTRIES * sizeof(tt_entry_t) - 1);
+}
