@@ -16,6 +16,37 @@ namespace {
 constexpr int SIDE_TO_MOVE_BONUS = 5;
 constexpr int LAZY_MARGIN = 500;
 
+// How the pass computes the maps of one type's pieces: the parts that no occupancy changes from
+// the fixed maps, where they still describe the type, and the rest square by square.
+template <class B> struct type_maps_t {
+    const piece_table_t *pieces;
+    int type;
+    const bb_slot_t *attacks[2] = {}, *quiet[2] = {};
+    move_flags_t capture_rest, move_rest;
+    bool moves_as_it_captures;
+
+    type_maps_t(const piece_table_t &pt, int n) : pieces(&pt), type(n) {
+        const move_flags_t move = pt.move_flags[n];
+        moves_as_it_captures =
+            move == pt.capture_flags[n] && !hopper_lines(move) && !stepper_number(pt.special_flags[n]);
+        capture_rest = pt.capture_flags[n];
+        move_rest = move;
+        if (const fixed_map_type_t *fixed = fixed_map_type(pt, n)) {
+            capture_rest = fixed->capture_rest;
+            move_rest = fixed->move_rest;
+            for (int x = WHITE; x <= BLACK; x++) {
+                attacks[x] = fixed_maps.attacks[x][n];
+                quiet[x] = fixed_maps.quiet[x][n];
+            }
+        }
+    }
+    B attack_map(int q, int side, B occupied) const {
+        B result = attacks[side] ? bb_load<B>(attacks[side][q]) : B(0);
+        if (capture_rest) result |= descriptor_attack_map(capture_rest, q, side, occupied);
+        return result;
+    }
+};
+
 // Everything the two board forms score differently. The zones of royal pieces need no entry
 // here: a 64-bit set loses what is shifted past square 63, a 128-bit set keeps it.
 template <class B> struct eval_form;
@@ -26,12 +57,13 @@ template <> struct eval_form<uint64_t> {
 
     // Mobility counts the empty squares the piece could move to. A piece that moves as it captures,
     // without hops and special steps, moves to the empty squares of its attack map.
-    static int mobility(const piece_table_t &pt, int type, int q, int side, uint64_t occupied,
+    static int mobility(const type_maps_t<uint64_t> &t, int q, int side, uint64_t occupied,
                         uint64_t attacks) {
-        const move_flags_t move = pt.move_flags[type];
-        if (move == pt.capture_flags[type] && !hopper_lines(move) && !stepper_number(pt.special_flags[type]))
-            return bb_count(attacks & ~occupied & board_mask<uint64_t>());
-        return bb_count(piece_quiet_map(pt, type, q, side, occupied));
+        if (t.moves_as_it_captures) return bb_count(attacks & ~occupied & board_mask<uint64_t>());
+        uint64_t reach = t.quiet[side] ? bb_load<uint64_t>(t.quiet[side][q]) : 0;
+        if (t.move_rest) reach |= descriptor_quiet_reach(t.move_rest, q, side, occupied);
+        reach |= special_quiet_reach(*t.pieces, t.type, q, occupied);
+        return bb_count(reach & ~occupied & board_mask<uint64_t>());
     }
     static int passed_bonus(int promotion_bonus, int curve) { return promotion_bonus * curve / 128; }
     static int castle_square_pieces(const board_t &, int) { return 0; }
@@ -42,9 +74,7 @@ template <> struct eval_form<uint64_t> {
 template <> struct eval_form<u128> {
     // Mobility counts the attacked squares, occupied or not; the passed bonus ignores what the
     // pawn promotes to.
-    static int mobility(const piece_table_t &, int, int, int, u128, u128 attacks) {
-        return bb_count(attacks);
-    }
+    static int mobility(const type_maps_t<u128> &, int, int, u128, u128 attacks) { return bb_count(attacks); }
     static int passed_bonus(int, int curve) { return curve; }
     // Pieces still standing between king and rook hold up development.
     static int castle_square_pieces(const board_t &board, int side) {
@@ -60,8 +90,9 @@ template <> struct eval_form<u128> {
     }
 };
 
-// The working record of one call; index 0 is White, 1 Black. Only the attack sets of the
-// variant's own types are cleared, the larger part of the record on the wide board.
+// The working record of one call; index 0 is White, 1 Black. The piece pass writes the attack
+// sets of every type of the variant, so they start unset, the larger part of the record on the
+// wide board.
 template <class B> struct eval_record_t {
     B front_row[2] = {};
     B king_ring[2] = {};
@@ -70,7 +101,7 @@ template <class B> struct eval_record_t {
     int mating_pieces[2] = {};
     int pawn_count[2] = {};
     uint32_t pawn_files[2] = {};
-    // Entries of types at or past the piece count are never read, and left unset.
+    // Entries of types at or past the piece count are never read.
     B attacks_by_type[2][MAX_PIECE_TYPES];
     B piece_attacks[2] = {};
     B royal_attacks[2] = {};
@@ -141,39 +172,50 @@ template <class B> int development(const board_t &board, const board_t &root) {
     return part;
 }
 
-template <class B>
-void score_pawn(const game_t &game, const board_t &board, int type, int q, eval_record_t<B> &r) {
-    const piece_table_t &pt = *board.pieces;
-    const int p = type == pt.pawn_type[WHITE] ? WHITE : BLACK, o = 1 - p, s = sign_of(p);
-    const int e = square_tables.square_for_side[p][q];
-    const B span = bb_load<B>(game.pawn_span[p][q]);
-    const B enemy = pt.pawn_type[o] >= 0 ? bb_load<B>(board.piece_bb[pt.pawn_type[o]]) : B(0);
+// What the pawn terms of one pawn type share: the pawn's side (the type's, not the owner's),
+// its own pieces of the type and the opponent's pawns.
+template <class B> struct pawn_context_t {
+    int p, s, directions, type;
+    B own, enemy;
+    pawn_context_t(const game_t &game, const board_t &board, int n) : type(n) {
+        const piece_table_t &pt = *board.pieces;
+        p = n == pt.pawn_type[WHITE] ? WHITE : BLACK;
+        s = sign_of(p);
+        directions = game.pawn_directions[p];
+        own = bb_load<B>(board.piece_bb[n]) & colour<B>(board, p);
+        enemy = pt.pawn_type[1 - p] >= 0 ? bb_load<B>(board.piece_bb[pt.pawn_type[1 - p]]) : B(0);
+    }
+};
 
+template <class B> int score_pawn(const game_t &game, const pawn_context_t<B> &c, int q) {
+    const int e = square_tables.square_for_side[c.p][q];
+    const B span = bb_load<B>(game.pawn_span[c.p][q]);
+    int part = 0;
     // The ranks ahead only: a pawn that also steps sideways has its own rank in its span.
-    const B ahead = (p == WHITE ? bb_all<B>() << q << 1 : bb_square<B>(q) - 1) &
-                    ~bb_load<B>(geometry.rank_mask[square_rank(q)]);
-    if (bb_load<B>(board.piece_bb[type]) & colour<B>(board, p) & span & ahead) r.parts.pawns -= s * 5;
-    const int directions = game.pawn_directions[p];
-    if ((enemy & span) && directions <= 1) return;
-    if (directions > 0) r.parts.pawns += s * (2 * square_tables.rank_table[e] / directions);
-    if (!(enemy & bb_load<B>(game.pawn_stop_mask[p][q])))
-        r.parts.pawns +=
-            s * eval_form<B>::passed_bonus(game.promotion_bonus[type], square_tables.rank_curve[e]);
+    if (c.own & span & bb_load<B>(square_tables.ranks_ahead[c.p][q])) part -= c.s * 5;
+    if ((c.enemy & span) && c.directions <= 1) return part;
+    if (c.directions > 0) part += c.s * (2 * square_tables.rank_table[e] / c.directions);
+    if (!(c.enemy & bb_load<B>(game.pawn_stop_mask[c.p][q])))
+        part += c.s * eval_form<B>::passed_bonus(game.promotion_bonus[c.type], square_tables.rank_curve[e]);
+    return part;
 }
 
 // One attack map per piece feeds mobility, king attack, mating power, pawn bookkeeping and the
-// pawn terms.
+// pawn terms. The sums of a type's pieces are gathered in locals and added once.
 template <class B> void piece_pass(const game_t &game, const board_t &board, eval_record_t<B> &r) {
     const piece_table_t &pt = *board.pieces;
     const B occupied = colour<B>(board, WHITE) | colour<B>(board, BLACK);
     for (int n = 0; n < pt.piece_count; n++) {
         const B of_type = bb_load<B>(board.piece_bb[n]);
+        r.attacks_by_type[WHITE][n] = r.attacks_by_type[BLACK][n] = 0;
         if (!of_type) continue;
         const bool royal = pt.piece_flags[n] & PF_ROYAL;
         const bool mating = !(pt.piece_flags[n] & PF_CANNOT_MATE);
         const bool pawn = n == pt.pawn_type[WHITE] || n == pt.pawn_type[BLACK];
         const unsigned lines = slider_lines(pt.move_flags[n]);
         const int weight = game.king_attack_weight[n];
+        const int8_t *mobility_table = game.mobility_table[n];
+        const type_maps_t<B> maps(pt, n);
         for (int x = WHITE; x <= BLACK; x++) {
             const B mine = of_type & colour<B>(board, x);
             if (!mine) continue;
@@ -182,21 +224,36 @@ template <class B> void piece_pass(const game_t &game, const board_t &board, eva
             if (lines & LINE_H) r.rank_sliders[x] |= mine;
             if (lines & LINE_V) r.file_sliders[x] |= mine;
             if (lines & (LINE_D | LINE_A)) r.diagonal_sliders[x] |= mine;
+            const B zone = r.king_field[o];
+            const bool own_pawn = n == pt.pawn_type[x];
+            B all = 0;
+            int count = 0, mobility = 0, zone_hits = 0;
+            uint32_t files = 0;
             bb_for_each(mine, [&](int q) {
-                const B attacks = piece_attack_map(pt, n, q, x, occupied);
-                const int reach = std::min(eval_form<B>::mobility(pt, n, q, x, occupied, attacks), 127);
-                r.parts.mobility += sign_of(x) * game.mobility_table[n][reach];
-                r.attacks_by_type[x][n] |= attacks;
-                (royal ? r.royal_attacks : r.piece_attacks)[x] |= attacks;
-                r.total_attack_weight[x] += weight;
-                if (attacks & r.king_field[o]) r.zone_weight[o] += weight;
-                r.mating_pieces[x] += mating;
-                if (n == pt.pawn_type[x]) {
-                    r.pawn_count[x]++;
-                    r.pawn_files[x] |= 1u << square_file(q);
-                }
-                if (pawn) score_pawn(game, board, n, q, r);
+                const B attacks = maps.attack_map(q, x, occupied);
+                const int reach = std::min(eval_form<B>::mobility(maps, q, x, occupied, attacks), 127);
+                count++;
+                mobility += mobility_table[reach];
+                all |= attacks;
+                zone_hits += (attacks & zone) != 0;
+                if (own_pawn) files |= 1u << square_file(q);
             });
+            r.parts.mobility += sign_of(x) * mobility;
+            r.attacks_by_type[x][n] = all;
+            (royal ? r.royal_attacks : r.piece_attacks)[x] |= all;
+            r.total_attack_weight[x] += weight * count;
+            r.zone_weight[o] += weight * zone_hits;
+            if (mating) r.mating_pieces[x] += count;
+            if (own_pawn) {
+                r.pawn_count[x] += count;
+                r.pawn_files[x] |= files;
+            }
+        }
+        if (pawn) {
+            const pawn_context_t<B> c(game, board, n);
+            int part = 0;
+            bb_for_each(of_type, [&](int q) { part += score_pawn(game, c, q); });
+            r.parts.pawns += part;
         }
     }
 }
@@ -372,8 +429,6 @@ template <class B> int evaluate_position(game_t *game, int side, int alpha, int 
     }
 
     eval_record_t<B> r;
-    for (int x = WHITE; x <= BLACK; x++)
-        for (int n = 0; n < board.pieces->piece_count; n++) r.attacks_by_type[x][n] = 0;
     r.parts.material = m;
     mark_king_zones(board, r);
     r.parts.development = development<B>(board, game->root_board);

@@ -13,6 +13,7 @@
 
 square_tables_t square_tables;
 int king_safety_curve[65];
+fixed_maps_t fixed_maps;
 
 namespace {
 
@@ -377,6 +378,9 @@ void fill_square_tables() {
             6 * (std::abs(2 * f + 1 - files) + std::abs(2 * r + 1 - ranks));
         square_tables.square_for_side[WHITE][s] = s;
         square_tables.square_for_side[BLACK][s] = (ranks - 1 - r) * files + f;
+        const u128 rank = geometry.rank_mask[r];
+        square_tables.ranks_ahead[WHITE][s] = (~u128(0) << s << 1) & ~rank;
+        square_tables.ranks_ahead[BLACK][s] = ((u128(1) << s) - 1) & ~rank;
     }
     for (int k = 0; k <= 64; k++)
         king_safety_curve[k] =
@@ -388,6 +392,34 @@ void fill_square_tables() {
 bool pawn_adjusted(bool wide, int square) {
     const bool rim = bb_test(geometry.edge_mask, square);
     return wide ? rim : !rim;
+}
+
+// The part of a descriptor that gives the same squares under every occupancy: a stepper of single
+// steps, a leap in one stage.
+move_flags_t fixed_part(move_flags_t flags) {
+    move_flags_t part = 0;
+    if (stepper_number(flags) && !attack_detail::steps_far(step_word_of(flags))) part |= flags & MF_STEPPER;
+    if ((flags & MF_LEAPER) && !(flags & MF_TWO_STAGE)) part |= flags & MF_LEAP_PART;
+    return part;
+}
+
+template <class B> void build_fixed_maps(const piece_table_t &pt) {
+    fixed_maps = fixed_maps_t{};
+    fixed_maps.pieces = &pt;
+    for (int n = 0; n < pt.piece_count; n++) {
+        fixed_map_type_t &t = fixed_maps.type[n];
+        t.capture = pt.capture_flags[n];
+        t.move = pt.move_flags[n];
+        t.special = pt.special_flags[n];
+        const move_flags_t capture = fixed_part(t.capture), move = fixed_part(t.move);
+        t.capture_rest = t.capture & ~capture;
+        t.move_rest = t.move & ~move;
+        for (int x = WHITE; x <= BLACK; x++)
+            for (int s = 0; s < square_count(); s++) {
+                fixed_maps.attacks[x][n][s] = bb_slot(descriptor_attack_map<B>(capture, s, x, 0));
+                fixed_maps.quiet[x][n][s] = bb_slot(descriptor_quiet_reach<B>(move, s, x, 0));
+            }
+    }
 }
 
 } // namespace
@@ -425,6 +457,7 @@ void init_piece_square_tables(game_t *game) {
     fill_square_tables();
     if (!game) return;
     piece_table_t &pt = game->pieces;
+    game->board.wide ? build_fixed_maps<u128>(pt) : build_fixed_maps<uint64_t>(pt);
     for (auto &entry : pt.piece_square_table) entry = 0;
     for (int n = 0; n < pt.piece_count; n++)
         for (int k = 0; k < 2; k++)

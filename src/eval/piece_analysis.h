@@ -22,8 +22,37 @@ struct square_tables_t {
     uint8_t diagonal_distance_table[MAX_SQUARES] = {};
     int centre_distance_table[MAX_SQUARES] = {};
     int square_for_side[2][MAX_SQUARES] = {};
+    // The squares of the ranks ahead of a square, seen from each side (higher ranks for White).
+    bb_slot_t ranks_ahead[2][MAX_SQUARES] = {};
 };
 
 extern square_tables_t square_tables;
 // King-safety score for 0..64 attack units, a logistic curve starting at 0.
 extern int king_safety_curve[65];
+
+// The parts of each type's evaluation maps that no occupancy can change (single steps, and leaps
+// without a second stage), per side and square, with the parts left to compute per piece. Built by
+// init_piece_square_tables for its game's piece table; a type whose descriptors have changed since
+// is computed in full.
+struct fixed_map_type_t {
+    move_flags_t capture = 0, move = 0, special = 0; // the descriptors the entry was made from
+    move_flags_t capture_rest = 0, move_rest = 0;    // their parts that depend on the occupancy
+};
+
+struct fixed_maps_t {
+    const piece_table_t *pieces = nullptr;
+    fixed_map_type_t type[MAX_PIECE_TYPES];
+    bb_slot_t attacks[2][MAX_PIECE_TYPES][MAX_SQUARES] = {};
+    bb_slot_t quiet[2][MAX_PIECE_TYPES][MAX_SQUARES] = {};
+};
+
+extern fixed_maps_t fixed_maps;
+
+// The entry of type n when it still describes the piece table's type, else none.
+inline const fixed_map_type_t *fixed_map_type(const piece_table_t &pt, int n) {
+    const fixed_map_type_t &t = fixed_maps.type[n];
+    return fixed_maps.pieces == &pt && t.capture == pt.capture_flags[n] && t.move == pt.move_flags[n] &&
+                   t.special == pt.special_flags[n]
+               ? &t
+               : nullptr;
+}

@@ -247,10 +247,10 @@ inline legality_t probe_legality(const legality_probe_t<B> &p, const board_t &bo
     return LEGAL;
 }
 
-// Evaluation attack map of one piece of type t on q, side's: steppers through empty squares,
-// sliders' whole open lines up to the first piece, leaps, and hoppers' squares beyond their screen.
-template <class B> inline B piece_attack_map(const piece_table_t &pt, int t, int q, int side, B occupied) {
-    const move_flags_t capture = pt.capture_flags[t];
+// Evaluation attack map of a piece on q, side's, that captures by the descriptor: steppers through
+// empty squares, sliders' whole open lines up to the first piece, leaps, and hoppers' squares beyond
+// their screen. A union of one set per part of the descriptor.
+template <class B> inline B descriptor_attack_map(move_flags_t capture, int q, int side, B occupied) {
     B result = 0;
     if (const int st = stepper_number(capture))
         result |= attack_detail::stepper_reach(bb_square<B>(q), movement.stepper_steps[st], occupied);
@@ -260,19 +260,35 @@ template <class B> inline B piece_attack_map(const piece_table_t &pt, int t, int
     return result;
 }
 
-// Empty squares one piece of type t on q, side's, could move to quietly.
-template <class B> inline B piece_quiet_map(const piece_table_t &pt, int t, int q, int side, B occupied) {
-    const move_flags_t move = pt.move_flags[t];
-    const B piece = bb_square<B>(q);
+// Evaluation attack map of one piece of type t on q, side's.
+template <class B> inline B piece_attack_map(const piece_table_t &pt, int t, int q, int side, B occupied) {
+    return descriptor_attack_map(pt.capture_flags[t], q, side, occupied);
+}
+
+// Squares a piece on q, side's, that moves by the descriptor could reach quietly, occupied ones
+// included (hoppers never move quietly). Also a union of one set per part of the descriptor.
+template <class B> inline B descriptor_quiet_reach(move_flags_t move, int q, int side, B occupied) {
     B result = 0;
     if (const int st = stepper_number(move))
-        result |= attack_detail::stepper_reach(piece, movement.stepper_steps[st], occupied);
-    if (const int sp = stepper_number(pt.special_flags[t]))
-        if (piece & bb_load<B>(pt.special_zone[t]))
-            result |= attack_detail::stepper_reach(piece, movement.stepper_steps[sp], occupied);
+        result |= attack_detail::stepper_reach(bb_square<B>(q), movement.stepper_steps[st], occupied);
     if (slider_lines(move)) result |= line_attacks(line_slide, slider_lines(move), q, occupied);
     if (move & MF_LEAPER) result |= leaper_attacks(move, q, occupied, side);
-    return result & ~occupied & board_mask<B>();
+    return result;
+}
+
+// The special steps (a pawn's double step) of type t from q, where its zone allows them.
+template <class B> inline B special_quiet_reach(const piece_table_t &pt, int t, int q, B occupied) {
+    if (const int sp = stepper_number(pt.special_flags[t]))
+        if (bb_test(bb_load<B>(pt.special_zone[t]), q))
+            return attack_detail::stepper_reach(bb_square<B>(q), movement.stepper_steps[sp], occupied);
+    return 0;
+}
+
+// Empty squares one piece of type t on q, side's, could move to quietly.
+template <class B> inline B piece_quiet_map(const piece_table_t &pt, int t, int q, int side, B occupied) {
+    const B reach =
+        descriptor_quiet_reach(pt.move_flags[t], q, side, occupied) | special_quiet_reach(pt, t, q, occupied);
+    return reach & ~occupied & board_mask<B>();
 }
 
 // Evaluation attack map of side's pieces in piece_mask: the union of their piece_attack_map.

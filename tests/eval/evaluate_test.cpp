@@ -21,6 +21,7 @@
 #include "search/search_memory.h"
 #include "variants/catalogue.h"
 #include "variants/variant_file.h"
+#include "variants/variants_fixture.h"
 
 namespace {
 
@@ -410,15 +411,16 @@ void expect_mirrored(game_t &game, const std::string &text) {
     EXPECT_EQ(evaluate(&game, game.board.side_to_move, -MATE, MATE), score);
 }
 
-// Positions along a few random games from the given start (the variant's own when empty): the
-// opening, the middle game and, where the playout gets there, the ending with few pieces.
-void expect_mirrored_playouts(game_t &game, const std::string &start) {
+// Visits positions along a few random games from the given start (the variant's own when empty):
+// the opening, the middle game and, where the playout gets there, the ending with few pieces. The
+// visit may leave another position in the game; the playout goes on from there.
+template <class F> void visit_playouts(game_t &game, const std::string &start, F visit) {
     uint64_t seed = 0x9E3779B97F4A7C15ull;
     for (int playout = 0; playout < 4; playout++) {
         ASSERT_TRUE(set_position(game, start));
         for (int ply = 0; ply < 120; ply++) {
             if (ply % 3 == 0) {
-                expect_mirrored(game, position_text(game));
+                visit(position_text(game));
                 if (testing::Test::HasFailure()) return;
                 ASSERT_TRUE(set_position(game, position_text(game)));
             }
@@ -442,6 +444,10 @@ void expect_mirrored_playouts(game_t &game, const std::string &start) {
             make_move(game, pick);
         }
     }
+}
+
+void expect_mirrored_playouts(game_t &game, const std::string &start) {
+    visit_playouts(game, start, [&](const std::string &text) { expect_mirrored(game, text); });
 }
 
 TEST(EvaluateSymmetry, MirroredTwinScoresOpposite) {
@@ -505,6 +511,50 @@ TEST(EvaluateSymmetry, PlayoutsOfTheSampleVariantFile) {
         ASSERT_TRUE(game);
         new_game(game.get());
         if (const char *start = shared_start(name)) expect_mirrored_playouts(*game, start);
+        if (HasFailure()) return;
+    }
+}
+
+// ---- Fixed maps ----------------------------------------------------------------------------------
+
+// The parts of the attack and quiet maps taken from the fixed maps must leave every part of the
+// score as the maps computed in full give it, on both board forms.
+void expect_fixed_maps_agree(game_t &game) {
+    ASSERT_EQ(fixed_maps.pieces, &game.pieces);
+    game.error_out = nullptr;
+    visit_playouts(game, "", [&](const std::string &text) {
+        SCOPED_TRACE(text);
+        eval_parts_t fast, full;
+        evaluate_parts(&game, fast);
+        fixed_maps.pieces = nullptr;
+        evaluate_parts(&game, full);
+        fixed_maps.pieces = &game.pieces;
+        EXPECT_EQ(fast.material, full.material);
+        EXPECT_EQ(fast.development, full.development);
+        EXPECT_EQ(fast.pawns, full.pawns);
+        EXPECT_EQ(fast.mobility, full.mobility);
+        EXPECT_EQ(fast.lines, full.lines);
+        EXPECT_EQ(fast.king_placement, full.king_placement);
+        EXPECT_EQ(fast.safety, full.safety);
+        EXPECT_EQ(fast.threats, full.threats);
+        EXPECT_EQ(fast.total, full.total);
+    });
+}
+
+TEST(EvaluateFixedMaps, ScoresAsWithMapsComputedInFull) {
+    for (const std::string &name : test_variant_names()) {
+        SCOPED_TRACE(name);
+        game_ptr game = build_test_variant(name);
+        ASSERT_TRUE(game);
+        expect_fixed_maps_agree(*game);
+        if (HasFailure()) return;
+    }
+    // Steppers of more than one step are computed in full: none of the built-in pieces has them.
+    for (const char *name : {"Far steppers (8x8)", "Far steppers (10x8)"}) {
+        SCOPED_TRACE(name);
+        game_ptr game = build_from_file(test_data("variants/far_steppers.txt"), name);
+        ASSERT_TRUE(game);
+        expect_fixed_maps_agree(*game);
         if (HasFailure()) return;
     }
 }
