@@ -187,13 +187,13 @@ template <class B> struct pawn_context_t {
     }
 };
 
-template <class B> int score_pawn(const game_t &game, const pawn_context_t<B> &c, int q) {
-    const int e = square_tables.square_for_side[c.p][q];
+template <class B> inline int score_pawn(const game_t &game, const pawn_context_t<B> &c, int q) {
     const B span = bb_load<B>(game.pawn_span[c.p][q]);
     int part = 0;
     // The ranks ahead only: a pawn that also steps sideways has its own rank in its span.
     if (c.own & span & bb_load<B>(square_tables.ranks_ahead[c.p][q])) part -= c.s * 5;
     if ((c.enemy & span) && c.directions <= 1) return part;
+    const int e = square_tables.square_for_side[c.p][q];
     if (c.directions > 0) part += c.s * (2 * square_tables.rank_table[e] / c.directions);
     if (!(c.enemy & bb_load<B>(game.pawn_stop_mask[c.p][q])))
         part += c.s * eval_form<B>::passed_bonus(game.promotion_bonus[c.type], square_tables.rank_curve[e]);
@@ -229,15 +229,17 @@ template <class B> void piece_pass(const game_t &game, const board_t &board, eva
             B all = 0;
             int count = 0, mobility = 0, zone_hits = 0;
             uint32_t files = 0;
-            bb_for_each(mine, [&](int q) {
+            // Inlined into both halves of the wide scan, so that the sums stay in registers.
+            const auto visit = [&](int q) __attribute__((always_inline)) {
                 const B attacks = maps.attack_map(q, x, occupied);
                 const int reach = std::min(eval_form<B>::mobility(maps, q, x, occupied, attacks), 127);
                 count++;
                 mobility += mobility_table[reach];
                 all |= attacks;
                 zone_hits += (attacks & zone) != 0;
-                if (own_pawn) files |= 1u << square_file(q);
-            });
+            };
+            bb_for_each(mine, visit);
+            if (own_pawn) bb_for_each(mine, [&](int q) { files |= 1u << square_file(q); });
             r.parts.mobility += sign_of(x) * mobility;
             r.attacks_by_type[x][n] = all;
             (royal ? r.royal_attacks : r.piece_attacks)[x] |= all;
@@ -252,7 +254,8 @@ template <class B> void piece_pass(const game_t &game, const board_t &board, eva
         if (pawn) {
             const pawn_context_t<B> c(game, board, n);
             int part = 0;
-            bb_for_each(of_type, [&](int q) { part += score_pawn(game, c, q); });
+            const auto visit = [&](int q) __attribute__((always_inline)) { part += score_pawn(game, c, q); };
+            bb_for_each(of_type, visit);
             r.parts.pawns += part;
         }
     }
