@@ -201,63 +201,82 @@ template <class B> inline int score_pawn(const game_t &game, const pawn_context_
 }
 
 // One attack map per piece feeds mobility, king attack, mating power, pawn bookkeeping and the
-// pawn terms. The sums of a type's pieces are gathered in locals and added once.
+// pawn terms. The sums are gathered in locals, which no store into the record can change, and
+// written to the record once.
 template <class B> void piece_pass(const game_t &game, const board_t &board, eval_record_t<B> &r) {
     const piece_table_t &pt = *board.pieces;
-    const B occupied = colour<B>(board, WHITE) | colour<B>(board, BLACK);
+    const B colours[2] = {colour<B>(board, WHITE), colour<B>(board, BLACK)};
+    const B occupied = colours[WHITE] | colours[BLACK];
+    const B zones[2] = {r.king_field[WHITE], r.king_field[BLACK]};
+    B rank_sliders = 0, file_sliders = 0, diagonal_sliders = 0;
+    B piece_attacks[2] = {}, royal_attacks[2] = {};
+    int types_present[2] = {}, mobility[2] = {}, total_weight[2] = {}, zone_weight[2] = {};
+    int mating_pieces[2] = {}, pawn_count[2] = {}, pawn_part = 0;
+    uint32_t pawn_files[2] = {};
     for (int n = 0; n < pt.piece_count; n++) {
         const B of_type = bb_load<B>(board.piece_bb[n]);
         r.attacks_by_type[WHITE][n] = r.attacks_by_type[BLACK][n] = 0;
         if (!of_type) continue;
         const bool royal = pt.piece_flags[n] & PF_ROYAL;
         const bool mating = !(pt.piece_flags[n] & PF_CANNOT_MATE);
-        const bool pawn = n == pt.pawn_type[WHITE] || n == pt.pawn_type[BLACK];
         const unsigned lines = slider_lines(pt.move_flags[n]);
+        if (lines & LINE_H) rank_sliders |= of_type;
+        if (lines & LINE_V) file_sliders |= of_type;
+        if (lines & (LINE_D | LINE_A)) diagonal_sliders |= of_type;
         const int weight = game.king_attack_weight[n];
         const int8_t *mobility_table = game.mobility_table[n];
         const type_maps_t<B> maps(pt, n);
         for (int x = WHITE; x <= BLACK; x++) {
-            const B mine = of_type & colour<B>(board, x);
+            const B mine = of_type & colours[x];
             if (!mine) continue;
             const int o = 1 - x;
-            r.types_present[x]++;
-            if (lines & LINE_H) r.rank_sliders[x] |= mine;
-            if (lines & LINE_V) r.file_sliders[x] |= mine;
-            if (lines & (LINE_D | LINE_A)) r.diagonal_sliders[x] |= mine;
-            const B zone = r.king_field[o];
-            const bool own_pawn = n == pt.pawn_type[x];
+            const B zone = zones[o];
             B all = 0;
-            int count = 0, mobility = 0, zone_hits = 0;
-            uint32_t files = 0;
+            int count = 0, reach_sum = 0, zone_hits = 0;
             // Inlined into both halves of the wide scan, so that the sums stay in registers.
             const auto visit = [&](int q) __attribute__((always_inline)) {
                 const B attacks = maps.attack_map(q, x, occupied);
                 const int reach = std::min(eval_form<B>::mobility(maps, q, x, occupied, attacks), 127);
                 count++;
-                mobility += mobility_table[reach];
+                reach_sum += mobility_table[reach];
                 all |= attacks;
                 zone_hits += (attacks & zone) != 0;
             };
             bb_for_each(mine, visit);
-            if (own_pawn) bb_for_each(mine, [&](int q) { files |= 1u << square_file(q); });
-            r.parts.mobility += sign_of(x) * mobility;
+            types_present[x]++;
+            mobility[x] += reach_sum;
             r.attacks_by_type[x][n] = all;
-            (royal ? r.royal_attacks : r.piece_attacks)[x] |= all;
-            r.total_attack_weight[x] += weight * count;
-            r.zone_weight[o] += weight * zone_hits;
-            if (mating) r.mating_pieces[x] += count;
-            if (own_pawn) {
-                r.pawn_count[x] += count;
-                r.pawn_files[x] |= files;
+            (royal ? royal_attacks : piece_attacks)[x] |= all;
+            total_weight[x] += weight * count;
+            zone_weight[o] += weight * zone_hits;
+            if (mating) mating_pieces[x] += count;
+            if (n == pt.pawn_type[x]) {
+                pawn_count[x] += count;
+                bb_for_each(mine, [&](int q) { pawn_files[x] |= 1u << square_file(q); });
             }
         }
-        if (pawn) {
+        if (n == pt.pawn_type[WHITE] || n == pt.pawn_type[BLACK]) {
             const pawn_context_t<B> c(game, board, n);
-            int part = 0;
-            const auto visit = [&](int q) __attribute__((always_inline)) { part += score_pawn(game, c, q); };
+            const auto visit = [&](int q) __attribute__((always_inline)) {
+                pawn_part += score_pawn(game, c, q);
+            };
             bb_for_each(of_type, visit);
-            r.parts.pawns += part;
         }
+    }
+    r.parts.mobility += mobility[WHITE] - mobility[BLACK];
+    r.parts.pawns += pawn_part;
+    for (int x = WHITE; x <= BLACK; x++) {
+        r.types_present[x] += types_present[x];
+        r.rank_sliders[x] |= rank_sliders & colours[x];
+        r.file_sliders[x] |= file_sliders & colours[x];
+        r.diagonal_sliders[x] |= diagonal_sliders & colours[x];
+        r.piece_attacks[x] |= piece_attacks[x];
+        r.royal_attacks[x] |= royal_attacks[x];
+        r.total_attack_weight[x] += total_weight[x];
+        r.zone_weight[x] += zone_weight[x];
+        r.mating_pieces[x] += mating_pieces[x];
+        r.pawn_count[x] += pawn_count[x];
+        r.pawn_files[x] |= pawn_files[x];
     }
 }
 
