@@ -24,6 +24,7 @@ template <class B> struct type_maps_t {
     const bb_slot_t *attacks[2] = {}, *quiet[2] = {};
     move_flags_t capture_rest, move_rest;
     bool moves_as_it_captures;
+    bool scores_mobility = true; // false: every entry of the type's mobility table is 0
 
     type_maps_t(const piece_table_t &pt, int n) : pieces(&pt), type(n) {
         const move_flags_t move = pt.move_flags[n];
@@ -34,6 +35,7 @@ template <class B> struct type_maps_t {
         if (const fixed_map_type_t *fixed = fixed_map_type(pt, n)) {
             capture_rest = fixed->capture_rest;
             move_rest = fixed->move_rest;
+            scores_mobility = fixed->scores_mobility;
             for (int x = WHITE; x <= BLACK; x++) {
                 attacks[x] = fixed_maps.attacks[x][n];
                 quiet[x] = fixed_maps.quiet[x][n];
@@ -236,9 +238,10 @@ template <class B> void piece_pass(const game_t &game, const board_t &board, eva
             // Inlined into both halves of the wide scan, so that the sums stay in registers.
             const auto visit = [&](int q) __attribute__((always_inline)) {
                 const B attacks = maps.attack_map(q, x, occupied);
-                const int reach = std::min(eval_form<B>::mobility(maps, q, x, occupied, attacks), 127);
                 count++;
-                reach_sum += mobility_table[reach];
+                if (maps.scores_mobility)
+                    reach_sum +=
+                        mobility_table[std::min(eval_form<B>::mobility(maps, q, x, occupied, attacks), 127)];
                 all |= attacks;
                 zone_hits += (attacks & zone) != 0;
             };

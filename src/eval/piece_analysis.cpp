@@ -403,11 +403,14 @@ move_flags_t fixed_part(move_flags_t flags) {
     return part;
 }
 
-template <class B> void build_fixed_maps(const piece_table_t &pt) {
+template <class B> void build_fixed_maps(const game_t &game) {
+    const piece_table_t &pt = game.pieces;
     fixed_maps = fixed_maps_t{};
     fixed_maps.pieces = &pt;
     for (int n = 0; n < pt.piece_count; n++) {
         fixed_map_type_t &t = fixed_maps.type[n];
+        const int8_t *mobility = game.mobility_table[n];
+        t.scores_mobility = std::any_of(mobility, mobility + 128, [](int8_t v) { return v != 0; });
         t.capture = pt.capture_flags[n];
         t.move = pt.move_flags[n];
         t.special = pt.special_flags[n];
@@ -457,7 +460,7 @@ void init_piece_square_tables(game_t *game) {
     fill_square_tables();
     if (!game) return;
     piece_table_t &pt = game->pieces;
-    game->board.wide ? build_fixed_maps<u128>(pt) : build_fixed_maps<uint64_t>(pt);
+    game->board.wide ? build_fixed_maps<u128>(*game) : build_fixed_maps<uint64_t>(*game);
     for (auto &entry : pt.piece_square_table) entry = 0;
     for (int n = 0; n < pt.piece_count; n++)
         for (int k = 0; k < 2; k++)

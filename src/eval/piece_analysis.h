@@ -37,6 +37,7 @@ extern int king_safety_curve[65];
 struct fixed_map_type_t {
     move_flags_t capture = 0, move = 0, special = 0; // the descriptors the entry was made from
     move_flags_t capture_rest = 0, move_rest = 0;    // their parts that depend on the occupancy
+    bool scores_mobility = true;                     // some entry of its mobility table is not 0
 };
 
 struct fixed_maps_t {
