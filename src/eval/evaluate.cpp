@@ -299,13 +299,12 @@ template <class B> int colour_pairs(const board_t &board) {
 
 template <class B> int line_part(const eval_record_t<B> &r) {
     const uint32_t open = ~(r.pawn_files[WHITE] | r.pawn_files[BLACK]);
-    // True when line n is met for the second time (a third piece on it adds nothing).
-    const auto second = [](uint64_t &once, uint64_t &twice, int n) {
+    // Line n goes into `twice` when it is met for the second time: each line with two or more of
+    // the side's sliders scores once.
+    const auto mark = [](uint64_t &once, uint64_t &twice, int n) {
         const uint64_t bit = uint64_t(1) << n;
-        const bool now = (once & bit) && !(twice & bit);
         twice |= once & bit;
         once |= bit;
-        return now;
     };
     int part = 0;
     for (int x = WHITE; x <= BLACK; x++) {
@@ -316,13 +315,14 @@ template <class B> int line_part(const eval_record_t<B> &r) {
             const int f = square_file(q);
             if (open >> f & 1) part += s * 15;
             if (!(r.pawn_files[x] >> f & 1)) part += s * 5;
-            if (second(file_once, file_twice, f)) part += s * 5;
+            mark(file_once, file_twice, f);
         });
         part += s * 15 * bb_count(r.rank_sliders[x] & eval_form<B>::next_to_last_rank(x));
         bb_for_each(r.diagonal_sliders[x], [&](int q) {
-            if (second(diagonal_once, diagonal_twice, geometry.diagonal_number[q])) part += s * 2;
-            if (second(anti_once, anti_twice, geometry.anti_diagonal_number[q])) part += s * 2;
+            mark(diagonal_once, diagonal_twice, geometry.diagonal_number[q]);
+            mark(anti_once, anti_twice, geometry.anti_diagonal_number[q]);
         });
+        part += s * 5 * bb_count(file_twice) + s * 2 * (bb_count(diagonal_twice) + bb_count(anti_twice));
     }
     return part;
 }
