@@ -9,6 +9,7 @@ CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
 FUZZ_BUILD ?= build-fuzz
+PGO_BUILD ?= build-pgo
 FUZZ_SECONDS ?= 300
 FUZZ_TARGETS = protocol fen variant_file movement user_move
 SOAK_GAMES ?= 200
@@ -19,7 +20,7 @@ SOAK_CYCLES ?= 1000
 BUILD_PACKAGES = cmake g++ make
 TEST_PACKAGES = libgtest-dev
 
-.PHONY: all deps deps-build build build-tests run test install perft-deep sanitize tsan stress fuzz soak memory format format-check clean
+.PHONY: all deps deps-build build build-tests profile-build run test install perft-deep sanitize tsan stress fuzz soak memory format format-check clean
 
 all: build
 
@@ -47,6 +48,19 @@ run: build
 test: build-tests
 	cd $(BUILD) && status=0 && { ctest --output-on-failure -j $(JOBS) || status=$$?; } && \
 	  { grep -h '^quarn test skipped: ' Testing/Temporary/LastTest.log | sort -u || true; } && exit $$status
+
+# The engine optimised with a profile of its own bench (the compiler's profile-guided
+# optimisation): an instrumented build runs `quarn bench`, and the second build uses what it
+# measured. The same moves and the same search, about 8% faster here; the binary is
+# $(PGO_BUILD)/quarn.
+profile-build: deps-build
+	rm -rf $(PGO_BUILD)/profile
+	cmake -S . -B $(PGO_BUILD) -DCMAKE_BUILD_TYPE=Release -DQUARN_PGO=generate $(CMAKE_FLAGS)
+	cmake --build $(PGO_BUILD) -j $(JOBS) --target quarn
+	./$(PGO_BUILD)/quarn bench > /dev/null
+	cmake -S . -B $(PGO_BUILD) -DQUARN_PGO=use
+	cmake --build $(PGO_BUILD) -j $(JOBS) --target quarn
+	./$(PGO_BUILD)/quarn bench | tail -2
 
 # The binary, the sample variant file, the manual page and xboard's registration below PREFIX
 # (DESTDIR is honoured); see cmake/install.cmake for the layout.
@@ -100,4 +114,4 @@ format-check:
 	tests/format_check.sh
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(PGO_BUILD)

@@ -274,6 +274,17 @@ template <class B> void generate_moves(move_list_t &list, const board_t &board, 
     generate_set<B>(list, board, bb_all<B>(), to_mask, side);
 }
 
+template <class B> bool generates_move(move_list_t &scratch, const board_t &board, int side, move_t move) {
+    B movers = 0;
+    for (int i = 0; i < pickup_count(move); i++) movers |= bb_square<B>(field_square(move, i));
+    scratch.count = 0;
+    const B to_mask = board.in_check ? evasion_mask<B>(board, side) : bb_all<B>();
+    generate_set<B>(scratch, board, movers & bb_load<B>(board.colour_bb[side]), to_mask, side);
+    for (int i = 0; i < scratch.count; i++)
+        if (scratch.moves[i] == move) return true;
+    return false;
+}
+
 template <class B> void generate_captures(move_list_t &list, const board_t &board, int side) {
     list.count = 0;
     const B own = bb_load<B>(board.colour_bb[side]), opp = bb_load<B>(board.colour_bb[1 - side]);
@@ -312,6 +323,8 @@ template void generate_set<uint64_t>(move_list_t &, const board_t &, uint64_t, u
 template void generate_set<u128>(move_list_t &, const board_t &, u128, u128, int);
 template void generate_moves<uint64_t>(move_list_t &, const board_t &, int);
 template void generate_moves<u128>(move_list_t &, const board_t &, int);
+template bool generates_move<uint64_t>(move_list_t &, const board_t &, int, move_t);
+template bool generates_move<u128>(move_list_t &, const board_t &, int, move_t);
 template void generate_captures<uint64_t>(move_list_t &, const board_t &, int);
 template void generate_captures<u128>(move_list_t &, const board_t &, int);
 template void generate_legal_moves<uint64_t>(game_t &, move_list_t &);

@@ -16,6 +16,10 @@ void generate_set(move_list_t &list, const board_t &board, B from_mask, B to_mas
 // against a check are produced: squares on a line or a leap from one of side's royal pieces.
 template <class B> void generate_moves(move_list_t &list, const board_t &board, int side);
 
+// True when generate_moves would give the move: only the pieces the move picks up are generated
+// (and any drops), so this costs a fraction of the whole list. Reads board.in_check as it does.
+template <class B> bool generates_move(move_list_t &scratch, const board_t &board, int side, move_t move);
+
 // Captures, and quiet moves and drops into the promotion zones, for the quiescence search.
 template <class B> void generate_captures(move_list_t &list, const board_t &board, int side);
 void generate_legal_moves(game_t &game, move_list_t &list);
@@ -35,6 +39,8 @@ extern template void generate_set<uint64_t>(move_list_t &, const board_t &, uint
 extern template void generate_set<u128>(move_list_t &, const board_t &, u128, u128, int);
 extern template void generate_moves<uint64_t>(move_list_t &, const board_t &, int);
 extern template void generate_moves<u128>(move_list_t &, const board_t &, int);
+extern template bool generates_move<uint64_t>(move_list_t &, const board_t &, int, move_t);
+extern template bool generates_move<u128>(move_list_t &, const board_t &, int, move_t);
 extern template void generate_captures<uint64_t>(move_list_t &, const board_t &, int);
 extern template void generate_captures<u128>(move_list_t &, const board_t &, int);
 extern template void generate_legal_moves<uint64_t>(game_t &, move_list_t &);

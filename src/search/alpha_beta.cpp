@@ -151,28 +151,19 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
         }
     }
 
-    // G. Moves.
+    // G. Moves. Where the hash move leads every order it is tried before the other moves are
+    // generated and scored: a cut-off by it saves that work, and otherwise the loop goes on with
+    // the second move of the same order.
     board.in_check = in_check;
     move_list_t list;
-    generate_moves<B>(list, board, side);
-    int legal = list.count;
-    if (legal == 0) {
-        m.best_at_ply[ply] = 0;
-        return in_check ? game.checkmate_score : game.stalemate_score;
-    }
-    int scores[MOVE_LIST_CAPACITY], order[MOVE_LIST_CAPACITY];
-    const order_context_t context{hash_move, previous, ply};
-    for (int i = 0; i < list.count; i++) scores[i] = order_score(game, m, context, list.moves[i]);
-    sort_by_score(scores, list.count, order);
-
-    // H. Move loop.
+    const order_context_t context = order_context(game, m, hash_move, previous, ply);
     int best = -MATE, bound = BOUND_UPPER;
     move_t best_move = 0;
     bool searched_any = false;
-    for (int pos = 0; pos < list.count; pos++) {
-        const int i = order[pos];
-        const move_t mv = list.moves[i];
-        const int order_value = scores[i];
+    int illegal = 0;
+    enum class step_t { next, cut, stopped };
+    // H. One move of the loop, the pos-th of the order.
+    const auto search_move = [&](int pos, move_t mv, int order_value) {
         int adj = 0;
         if (!searched_any) {
             adj = extension;
@@ -190,8 +181,8 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
         if (depth + adj <= 2) cache_prefetch(game.eval_cache, board.position_hash);
         if (in_check_test<B>(board, side)) {
             unmake_move<B>(game);
-            legal--;
-            continue;
+            illegal++;
+            return step_t::next;
         }
         const int upper = pos == 0 ? beta : alpha + 1;
         w.stats.moves_searched++;
@@ -200,7 +191,7 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
         if (alpha < v && v < beta && pos > 0 && !search_stopped(w))
             v = -alpha_beta<B>(w, -beta, -alpha, depth - 1, P);
         unmake_move<B>(game);
-        if (search_stopped(w)) return 0;
+        if (search_stopped(w)) return step_t::stopped;
         if (v >= MATE_BOUND) v--;
         if (v <= -MATE_BOUND) v++;
         update_history(m, mv, v > alpha);
@@ -215,12 +206,43 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
                     update_killers(m, ply, mv, order_value, v, in_check);
                     w.stats.branches_pruned++;
                     bound = BOUND_LOWER;
-                    break;
+                    return step_t::cut;
                 }
                 alpha = v;
                 bound = BOUND_EXACT;
             }
         }
+        return step_t::next;
+    };
+    int first = 0;
+    if (hash_move != 0 && w.hash_move_first && generates_move<B>(list, board, side, hash_move)) {
+        const step_t step = search_move(0, hash_move, ORDER_HASH);
+        if (step == step_t::stopped) return 0;
+        first = step == step_t::cut ? -1 : 1;
+    }
+    int legal = 0;
+    if (first >= 0) {
+        generate_moves<B>(list, board, side);
+        if (list.count == 0) {
+            m.best_at_ply[ply] = 0;
+            return in_check ? game.checkmate_score : game.stalemate_score;
+        }
+        int scores[MOVE_LIST_CAPACITY], order[MOVE_LIST_CAPACITY];
+        for (int i = 0; i < list.count; i++) scores[i] = order_score(game, m, context, list.moves[i]);
+        sort_by_score(scores, list.count, order);
+        // A full list (see MOVE_LIST_CAPACITY) may have lost the hash move: then it is passed over.
+        const bool skip_hash = first == 1 && list.moves[order[0]] != hash_move;
+        if (skip_hash) first = 0;
+        for (int pos = first; pos < list.count; pos++) {
+            const int i = order[pos];
+            if (skip_hash && list.moves[i] == hash_move) continue;
+            const step_t step = search_move(pos, list.moves[i], scores[i]);
+            if (step == step_t::stopped) return 0;
+            if (step == step_t::cut) break;
+        }
+        legal = list.count - illegal;
+    } else {
+        legal = 1;
     }
 
     // I. After the loop.

@@ -23,6 +23,23 @@ int piece_square_gain(const game_t &game, move_t move) {
     return side == WHITE ? gain : -gain;
 }
 
+order_context_t order_context(const game_t &game, const search_memory_t &memory, move_t hash_move,
+                              move_t previous, int slot) {
+    const move_t counter =
+        previous ? memory.countermove[game.board.side_to_move][origin_of(previous)][move_to(previous)] : 0;
+    return {hash_move, previous, slot, counter};
+}
+
+bool hash_move_leads_order(const piece_table_t &pt) {
+    // A capture gains at most two piece values (the victim and a promotion); a promotion scores
+    // a value and 1150; a quiet move at most 1000 and a piece-square gain, or 2080.
+    for (int t = 0; t < pt.piece_count; t++)
+        if (pt.piece_value[t] < 0 || pt.piece_value[t] > 7400) return false;
+    for (const int16_t v : pt.piece_square_table)
+        if (v <= -7000 || v >= 7000) return false;
+    return true;
+}
+
 int order_score(const game_t &game, const search_memory_t &memory, const order_context_t &context,
                 move_t move) {
     const int s = context.slot;
@@ -37,10 +54,7 @@ int order_score(const game_t &game, const search_memory_t &memory, const order_c
     }
     if (move == memory.killer1[s]) return 1100;
     if (move == memory.killer2[s]) return 1090;
-    if (const move_t prev = context.previous) {
-        const int side = game.board.side_to_move;
-        if (move == memory.countermove[side][origin_of(prev)][move_to(prev)]) return 1000;
-    }
+    if (context.previous && move == context.countermove) return 1000;
     if (s >= 3 && move == memory.killer1[s - 2]) return threat ? 2080 : 1080;
     if (s >= 3 && move == memory.killer2[s - 2]) return threat ? 2070 : 1070;
     if (is_castling(move)) return threat ? 1500 : 500;

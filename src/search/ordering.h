@@ -14,7 +14,19 @@ struct order_context_t {
     move_t hash_move;
     move_t previous; // the move that led to the node, 0 for none or the null move
     int slot;        // the ply argument of the node
+    // The countermove of previous, read when the node starts: the search of a move tried before
+    // the others are scored may write the table, and the order must not depend on that.
+    move_t countermove;
 };
+
+// The node's context; the countermove is read from the memory now.
+order_context_t order_context(const game_t &game, const search_memory_t &memory, move_t hash_move,
+                              move_t previous, int slot);
+
+// True when no move but the hash move can score ORDER_HASH or more in the variant, so that the hash
+// move is the first of any node's order: piece values from 0 to 7400 and piece-square entries
+// below 7000 in size keep every other score below it.
+bool hash_move_leads_order(const piece_table_t &pt);
 
 // Piece-square gain of a move from the mover's view (0 for drops).
 int piece_square_gain(const game_t &game, move_t move);

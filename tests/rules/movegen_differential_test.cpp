@@ -96,6 +96,31 @@ std::set<move_t> expected_captures(const game_t &game) {
     return out;
 }
 
+// generates_move, which the search asks about its hash move before generating, agrees with the
+// whole list: on the position's own moves and on the moves of the position before (most of them
+// not moves here, some made illegal by the last move).
+std::string generates_move_disagreement(game_t &game, const std::vector<move_t> &others) {
+    board_t &board = game.board;
+    const int side = board.side_to_move;
+    board.in_check = in_check_test(board, side);
+    move_list_t list, scratch;
+    generate_moves(list, board, side);
+    const std::set<move_t> generated(list.moves, list.moves + list.count);
+    std::vector<move_t> asked(list.moves, list.moves + list.count);
+    asked.insert(asked.end(), others.begin(), others.end());
+    std::string out;
+    char text[MOVE_TEXT_SIZE];
+    for (move_t m : asked) {
+        const bool found = board.wide ? generates_move<u128>(scratch, board, side, m)
+                                      : generates_move<uint64_t>(scratch, board, side, m);
+        if (found != (generated.count(m) > 0))
+            out += std::string(move_to_text(m, text)) +
+                   (found ? " found, not generated; " : " generated, not found; ");
+    }
+    board.in_check = false;
+    return out;
+}
+
 // Plays random playouts from the start and compares every position; false after the first
 // disagreement (reported) so that one fault does not flood the output.
 bool compare_playouts(game_t &game, const std::string &name, int playouts, int plies,
@@ -103,6 +128,7 @@ bool compare_playouts(game_t &game, const std::string &name, int playouts, int p
     std::mt19937 rng(12345);
     for (int p = 0; p < playouts; p++) {
         EXPECT_TRUE(set_position(game, start));
+        std::vector<move_t> before;
         for (int ply = 0; ply < plies; ply++) {
             ensure_history_room(game, 1);
             move_list_t list;
@@ -128,7 +154,12 @@ bool compare_playouts(game_t &game, const std::string &name, int playouts, int p
                               << difference({captures.begin(), captures.end()}, {want.begin(), want.end()});
                 return false;
             }
+            if (const std::string wrong = generates_move_disagreement(game, before); !wrong.empty()) {
+                ADD_FAILURE() << where << "generates_move: " << wrong;
+                return false;
+            }
             if (engine.empty()) break;
+            before = masked;
             make_move(game, engine[rng() % engine.size()]);
         }
     }

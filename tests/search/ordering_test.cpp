@@ -18,7 +18,7 @@ struct ordering_fixture : testing::Test {
     move_t knight_h3 = quiet_move(*game, "g1", "h3");
     move_t king_f2 = quiet_move(*game, "e1", "f2");
     int score(move_t m, move_t hash = 0, int slot = 4, move_t previous = 0) {
-        return order_score(*game, memory, order_context_t{hash, previous, slot}, m);
+        return order_score(*game, memory, order_context(*game, memory, hash, previous, slot), m);
     }
 };
 
@@ -53,7 +53,7 @@ TEST_F(ordering_fixture, EvenExchangeSortsBelowKillersAndCountermoves) {
         move_builder_t{}.pickup(5, BLACK, square_of("e8")).drop(5, BLACK, square_of("e7")).done();
     const move_t counter = quiet_move(*even, "g1", "f3");
     m.countermove[WHITE][square_of("e8")][square_of("e7")] = counter;
-    const order_context_t context{0, previous, 4};
+    const order_context_t context = order_context(*even, m, 0, previous, 4);
     EXPECT_EQ(order_score(*even, m, context, counter), 1000);
     EXPECT_EQ(order_score(*even, m, context, rook_takes), 100 + 1100);
     // Black's countermove table is apart from White's.
@@ -66,7 +66,22 @@ TEST_F(ordering_fixture, EvenExchangeSortsBelowKillersAndCountermoves) {
 TEST_F(ordering_fixture, ZeroExchangeCaptureScoresZero) {
     prepared_game_t g = prepare(variant_normal, "4k3/8/2p5/3n4/8/8/3N4/4K3 w - - 0 1"); // NxN, pawn retakes
     const move_t even_trade = capture_move(*g, "d2", "d5");
-    EXPECT_EQ(order_score(*g, *g->search, order_context_t{0, 0, 4}, even_trade), 0);
+    EXPECT_EQ(order_score(*g, *g->search, order_context(*g, *g->search, 0, 0, 4), even_trade), 0);
+}
+
+// The search tries the hash move before generating only where no other move can reach its score.
+TEST_F(ordering_fixture, HashMoveLeadsWhereNoOtherScoreReachesIt) {
+    piece_table_t &pt = game->pieces;
+    EXPECT_TRUE(hash_move_leads_order(pt));
+    const int queen = move_piece(winning_capture);
+    const int16_t value = pt.piece_value[queen];
+    pt.piece_value[queen] = 7401; // taking a promoted piece of that value: 2 * 7401 + 1100
+    EXPECT_FALSE(hash_move_leads_order(pt));
+    pt.piece_value[queen] = -1; // negative values: no bound on what an exchange gains
+    EXPECT_FALSE(hash_move_leads_order(pt));
+    pt.piece_value[queen] = value;
+    pt.piece_square_table[psq_index(queen, WHITE, square_of("d4"))] = 7000;
+    EXPECT_FALSE(hash_move_leads_order(pt));
 }
 
 TEST(Ordering, SortPutsEqualScoresInReverseGenerationOrder) {
