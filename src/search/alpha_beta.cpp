@@ -162,7 +162,7 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
     }
     int scores[MOVE_LIST_CAPACITY], order[MOVE_LIST_CAPACITY];
     const order_context_t context{hash_move, previous, ply};
-    for (int i = 0; i < list.count; i++) scores[i] = order_score(game, m, context, list.moves[i]);
+    score_moves(game, m, context, list, scores);
     sort_by_score(scores, list.count, order);
 
     // H. Move loop.
