@@ -70,16 +70,25 @@ template <class B> void generate_drops(const generator_t<B> &g, bool &had_pieces
     }
 }
 
+// Calls f(d, n) for each direction d of a step word whose count n is not 0, in direction order.
+template <class F> inline void for_each_step(uint32_t steps, F &&f) {
+    for (uint32_t rest = steps & 0xFFFFFF; rest;) {
+        const int d = std::countr_zero(rest) / 3;
+        f(d, step_count(steps, d));
+        rest &= ~(7u << 3 * d);
+    }
+}
+
 // Quiet steps: 1..n single steps through empty squares, all pieces of the type at once.
 template <class B> void generate_stepper_moves(const generator_t<B> &g, int type, B pieces, uint32_t steps) {
-    for (int d = 0; d < 8; d++) {
-        const int n = step_count(steps, d), offset = geometry.direction_offset[d];
+    for_each_step(steps, [&](int d, int n) {
+        const int offset = geometry.direction_offset[d];
         B x = pieces;
         for (int k = 1; k <= n && x; k++) {
             x = bb_step(x, d) & g.empty;
             bb_for_each(x & g.to_mask, [&](int q) { emit_stepper_move(g, type, q - k * offset, q, -1); });
         }
-    }
+    });
 }
 
 // Special (initial) steps: the move lands exactly n steps away, every square on the way empty. One
@@ -89,9 +98,8 @@ template <class B> void generate_special_moves(const generator_t<B> &g, int type
     const move_t move_flags =
         (flags & PF_SET_EP ? MOVE_DOUBLE_STEP : 0) | (flags & PF_IRREVERSIBLE ? MOVE_IRREVERSIBLE : 0);
     const B promoting = g.pt.promotion_choices[type] ? bb_load<B>(g.pt.promotion_zone[type]) : B{};
-    for (int d = 0; d < 8; d++) {
-        const int n = step_count(steps, d), offset = geometry.direction_offset[d];
-        if (!n) continue;
+    for_each_step(steps, [&](int d, int n) {
+        const int offset = geometry.direction_offset[d];
         B x = pieces;
         for (int k = 0; k < n; k++) x = bb_step(x, d) & g.empty;
         bb_for_each(x & g.to_mask, [&](int q) {
@@ -102,7 +110,7 @@ template <class B> void generate_special_moves(const generator_t<B> &g, int type
                                .flags(move_flags)
                                .done());
         });
-    }
+    });
 }
 
 // Stepper captures: steps continue through empty squares and capture on the first occupied one; a type that
@@ -115,8 +123,8 @@ void generate_stepper_captures(const generator_t<B> &g, int type, B pieces, uint
     const bool en_passant = (g.pt.piece_flags[type] & PF_TAKE_EP) && ep != 0 && bb_test(g.empty, ep) &&
                             bb_test(g.opp, board.ep_victim);
     if (en_passant) targets |= bb_square<B>(ep);
-    for (int d = 0; d < 8; d++) {
-        const int n = step_count(steps, d), offset = geometry.direction_offset[d];
+    for_each_step(steps, [&](int d, int n) {
+        const int offset = geometry.direction_offset[d];
         B x = pieces;
         for (int k = 1; k <= n && x; k++) {
             x = bb_step(x, d);
@@ -126,7 +134,7 @@ void generate_stepper_captures(const generator_t<B> &g, int type, B pieces, uint
             });
             x &= g.empty;
         }
-    }
+    });
 }
 
 // Castling, towards the last file (wing 1) first. The king must stand on its own origin square and
@@ -178,13 +186,16 @@ template <class B> void generate_line_leap_moves(const generator_t<B> &g, int ty
     const move_flags_t capture = pt.capture_flags[type];
     const B special_zone = bb_load<B>(pt.special_zone[type]);
     const B occupied = g.own | g.opp;
+    const bool plain_reuse = captures_as_moves(pt.move_flags[type], capture);
+    const bool special_reuse = captures_as_moves(pt.special_flags[type], capture);
     bb_for_each(pieces, [&](int q) {
-        const move_flags_t moving = bb_test(special_zone, q) ? pt.special_flags[type] : pt.move_flags[type];
+        const bool special = bb_test(special_zone, q);
+        const move_flags_t moving = special ? pt.special_flags[type] : pt.move_flags[type];
         B moves = 0;
         if (slider_lines(moving)) moves |= line_attacks(line_slide, slider_lines(moving), q, occupied);
         if (moving & MF_LEAPER) moves |= leaper_attacks(moving, q, occupied, side);
         B captures = moves;
-        if (!captures_as_moves(moving, capture)) {
+        if (!(special ? special_reuse : plain_reuse)) {
             captures = 0;
             if (slider_lines(capture))
                 captures |= line_attacks(line_slide_capture, slider_lines(capture), q, occupied);
