@@ -51,15 +51,8 @@ node_moves_t node_moves(const game_t &game, const search_memory_t &memory, const
     };
 }
 
-inline int score_move(const game_t &game, const node_moves_t &n, move_t move) {
-    if (move == n.hash) return ORDER_HASH;
-    if (move == n.mate_killer) return ORDER_MATE_KILLER;
-    if (is_promotion(move)) return game.pieces.piece_value[field_type(move, pickup_count(move))] + 1150;
-    if (is_capture(move)) {
-        if (move == n.capture_killer1 || move == n.capture_killer2) return 1050;
-        const int e = static_exchange(game, move);
-        return e > 0 ? e + 1100 : e;
-    }
+// Rules 6 to 12, for a move that is neither a capture nor a promotion.
+inline int quiet_score(const game_t &game, const node_moves_t &n, move_t move) {
     if (move == n.killer1) return 1100;
     if (move == n.killer2) return 1090;
     if (move == n.countermove) return 1000;
@@ -68,6 +61,49 @@ inline int score_move(const game_t &game, const node_moves_t &n, move_t move) {
     if (move == n.older_killer2) return threat ? 2070 : 1070;
     if (is_castling(move)) return threat ? 1500 : 500;
     return (threat ? 1000 : 0) + piece_square_gain(game, move);
+}
+
+inline int capture_score(const game_t &game, const node_moves_t &n, move_t move) {
+    if (move == n.capture_killer1 || move == n.capture_killer2) return 1050;
+    const int e = static_exchange(game, move);
+    return e > 0 ? e + 1100 : e;
+}
+
+inline int promotion_score(const game_t &game, move_t move) {
+    return game.pieces.piece_value[field_type(move, pickup_count(move))] + 1150;
+}
+
+// The counts of pickups and drops in the low four bits of a move word.
+constexpr move_t SHAPE_MASK = 15;
+constexpr move_t STEP_SHAPE = 1 | 1 << 2;    // one pickup, one drop
+constexpr move_t CAPTURE_SHAPE = 2 | 1 << 2; // two pickups, one drop
+
+inline int score_move(const game_t &game, const node_moves_t &n, move_t move) {
+    if (move == n.hash) return ORDER_HASH;
+    if (move == n.mate_killer) return ORDER_MATE_KILLER;
+    // The two common shapes first, with their promotion tests spelt out.
+    const move_t shape = move & SHAPE_MASK;
+    if (shape == STEP_SHAPE) {
+        if (field_type(move, 1) != field_type(move, 0)) return promotion_score(game, move);
+        const int type = field_type(move, 0), side = field_side(move, 0);
+        if (move == n.killer1) return 1100;
+        if (move == n.killer2) return 1090;
+        if (move == n.countermove) return 1000;
+        const bool threat = move == n.threat;
+        if (move == n.older_killer1) return threat ? 2080 : 1080;
+        if (move == n.older_killer2) return threat ? 2070 : 1070;
+        const int16_t *table = game.pieces.piece_square_table;
+        const int gain = table[psq_index(type, side, field_square(move, 1))] -
+                         table[psq_index(type, side, field_square(move, 0))];
+        return (threat ? 1000 : 0) + (side == WHITE ? gain : -gain);
+    }
+    if (shape == CAPTURE_SHAPE) {
+        if (field_type(move, 2) != field_type(move, 0)) return promotion_score(game, move);
+        return capture_score(game, n, move);
+    }
+    if (is_promotion(move)) return promotion_score(game, move);
+    if (is_capture(move)) return capture_score(game, n, move);
+    return quiet_score(game, n, move);
 }
 
 } // namespace
@@ -80,7 +116,8 @@ int order_score(const game_t &game, const search_memory_t &memory, const order_c
 void score_moves(const game_t &game, const search_memory_t &memory, const order_context_t &context,
                  const move_list_t &list, int *scores) {
     const node_moves_t n = node_moves(game, memory, context);
-    for (int i = 0; i < list.count; i++) scores[i] = score_move(game, n, list.moves[i]);
+    const int count = list.count;
+    for (int i = 0; i < count; i++) scores[i] = score_move(game, n, list.moves[i]);
 }
 
 void sort_by_score(const int *scores, int count, int *order) {
