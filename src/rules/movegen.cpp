@@ -27,6 +27,8 @@ template <class B> struct generator_t {
     const piece_table_t &pt;
     int side;
     B own, opp, empty, to_mask;
+    // The destinations a quiet move and a capture may have: a kind of move with none is skipped.
+    B quiet_to, capture_to;
 };
 
 // A stepper move (victim_square < 0: quiet) under the promotion rule: outside the zone, or for a
@@ -123,6 +125,7 @@ void generate_stepper_captures(const generator_t<B> &g, int type, B pieces, uint
     const bool en_passant = (g.pt.piece_flags[type] & PF_TAKE_EP) && ep != 0 && bb_test(g.empty, ep) &&
                             bb_test(g.opp, board.ep_victim);
     if (en_passant) targets |= bb_square<B>(ep);
+    if (!(targets & g.to_mask)) return;
     for_each_step(steps, [&](int d, int n) {
         const int offset = geometry.direction_offset[d];
         B x = pieces;
@@ -191,22 +194,27 @@ template <class B> void generate_line_leap_moves(const generator_t<B> &g, int ty
     bb_for_each(pieces, [&](int q) {
         const bool special = bb_test(special_zone, q);
         const move_flags_t moving = special ? pt.special_flags[type] : pt.move_flags[type];
+        const bool reuse = special ? special_reuse : plain_reuse;
         B moves = 0;
-        if (slider_lines(moving)) moves |= line_attacks(line_slide, slider_lines(moving), q, occupied);
-        if (moving & MF_LEAPER) moves |= leaper_attacks(moving, q, occupied, side);
-        B captures = moves;
-        if (!(special ? special_reuse : plain_reuse)) {
-            captures = 0;
-            if (slider_lines(capture))
-                captures |= line_attacks(line_slide_capture, slider_lines(capture), q, occupied);
-            if (hopper_lines(capture))
-                captures |= line_attacks(line_hop_capture, hopper_lines(capture), q, occupied);
-            if (capture & MF_LEAPER) captures |= leaper_attacks(capture, q, occupied, side);
+        if (g.quiet_to || reuse) {
+            if (slider_lines(moving)) moves |= line_attacks(line_slide, slider_lines(moving), q, occupied);
+            if (moving & MF_LEAPER) moves |= leaper_attacks(moving, q, occupied, side);
         }
-        bb_for_each(moves & g.empty & g.to_mask, [&](int to) {
+        B captures = moves;
+        if (!reuse) {
+            captures = 0;
+            if (g.capture_to) {
+                if (slider_lines(capture))
+                    captures |= line_attacks(line_slide_capture, slider_lines(capture), q, occupied);
+                if (hopper_lines(capture))
+                    captures |= line_attacks(line_hop_capture, hopper_lines(capture), q, occupied);
+                if (capture & MF_LEAPER) captures |= leaper_attacks(capture, q, occupied, side);
+            }
+        }
+        bb_for_each(moves & g.quiet_to, [&](int to) {
             append(g.list, move_builder_t{}.pickup(type, side, q).drop(type, side, to).done());
         });
-        bb_for_each(captures & g.opp & g.to_mask, [&](int to) {
+        bb_for_each(captures & g.capture_to, [&](int to) {
             append(g.list, move_builder_t{}
                                .pickup(type, side, q)
                                .pickup(board.piece_on[to], 1 - side, to)
@@ -220,16 +228,19 @@ constexpr move_flags_t LINE_OR_LEAP = MF_SLIDER_LINES | MF_HOPPER_LINES | MF_LEA
 
 template <class B> void generate_type(const generator_t<B> &g, int type, B pieces) {
     const piece_table_t &pt = g.pt;
-    if (const int st = stepper_number(pt.move_flags[type]))
-        generate_stepper_moves(g, type, pieces, movement.stepper_steps[st]);
-    if (const int sp = stepper_number(pt.special_flags[type])) {
-        const B in_zone = pieces & bb_load<B>(pt.special_zone[type]);
-        if (in_zone) generate_special_moves(g, type, in_zone, movement.stepper_steps[sp]);
+    if (g.quiet_to) {
+        if (const int st = stepper_number(pt.move_flags[type]))
+            generate_stepper_moves(g, type, pieces, movement.stepper_steps[st]);
+        if (const int sp = stepper_number(pt.special_flags[type])) {
+            const B in_zone = pieces & bb_load<B>(pt.special_zone[type]);
+            if (in_zone) generate_special_moves(g, type, in_zone, movement.stepper_steps[sp]);
+        }
     }
     if (const int sc = stepper_number(pt.capture_flags[type]))
         generate_stepper_captures(g, type, pieces, movement.stepper_steps[sc]);
     if (pt.piece_flags[type] & PF_CASTLE) generate_castling(g, type, pieces);
-    if ((pt.move_flags[type] | pt.capture_flags[type] | pt.special_flags[type]) & LINE_OR_LEAP)
+    if ((g.quiet_to || g.capture_to) &&
+        ((pt.move_flags[type] | pt.capture_flags[type] | pt.special_flags[type]) & LINE_OR_LEAP))
         generate_line_leap_moves(g, type, pieces);
 }
 
@@ -262,8 +273,9 @@ template <class B> B evasion_mask(const board_t &board, int side) {
 template <class B>
 void generate_set(move_list_t &list, const board_t &board, B from_mask, B to_mask, int side) {
     const B own = bb_load<B>(board.colour_bb[side]), opp = bb_load<B>(board.colour_bb[1 - side]);
-    const generator_t<B> g{list,   board, *board.pieces, side, own, opp, ~(own | opp) & board_mask<B>(),
-                           to_mask};
+    const B empty = ~(own | opp) & board_mask<B>();
+    const generator_t<B> g{list,  board,   *board.pieces,   side,         own, opp,
+                           empty, to_mask, to_mask & empty, to_mask & opp};
 
     if (board.has_holdings) {
         bool had_pieces_in_hand = false;
