@@ -105,13 +105,12 @@ inline void uncount_position(game_t &game) {
 template <class B> inline void apply_move(board_t &board, move_t move) {
     using namespace position_detail;
     const piece_table_t &pt = *board.pieces;
-    const int pickups = pickup_count(move), fields = pickups + drop_count(move);
-    for (int i = 0; i < pickups; i++) {
+    const auto lift = [&](int i) {
         const int square = field_square(move, i);
         lift_piece<B>(board, pt, field_type(move, i), field_side(move, i), square);
         board.unmoved_bb &= ~bb_slot(bb_square<B>(square));
-    }
-    for (int i = pickups; i < fields; i++) {
+    };
+    const auto put = [&](int i) {
 #if QUARN_POSITION_CHECKS
         // Sets are toggled, so a drop onto a piece (a castling rook landing on a knight) would
         // leave two pieces on one square or none.
@@ -120,6 +119,20 @@ template <class B> inline void apply_move(board_t &board, move_t move) {
             position_check_failed("a drop onto an occupied square");
 #endif
         put_piece<B>(board, pt, field_type(move, i), field_side(move, i), field_square(move, i));
+    };
+    // Pickups in order, then drops; the two common shapes with their fields known.
+    const move_t shape = move & MOVE_SHAPE_MASK;
+    if (shape == STEP_SHAPE) {
+        lift(0);
+        put(1);
+    } else if (shape == CAPTURE_SHAPE) {
+        lift(0);
+        lift(1);
+        put(2);
+    } else {
+        const int pickups = pickup_count(move), fields = pickups + drop_count(move);
+        for (int i = 0; i < pickups; i++) lift(i);
+        for (int i = pickups; i < fields; i++) put(i);
     }
     if (is_castling(move)) board.castled[board.side_to_move] = 1;
     change_holdings(board, move, +1);
@@ -187,20 +200,33 @@ template <class B> inline void unmake_move(game_t &game) {
     board.material[BLACK] = sums.material[BLACK];
     board.psq_sum = sums.psq_sum;
 
-    const int pickups = pickup_count(move), fields = pickups + drop_count(move);
-    for (int i = pickups; i < fields; i++) {
+    // Drops taken back first, then the pickups put back; the two common shapes with their fields known.
+    const auto lift = [&](int i) {
         const bb_slot_t bit = bb_slot(bb_square<B>(field_square(move, i)));
         board.colour_bb[field_side(move, i)] ^= bit;
         board.piece_bb[field_type(move, i)] ^= bit;
         board.royal_bb &= ~bit;
-    }
-    for (int i = 0; i < pickups; i++) {
+    };
+    const auto put = [&](int i) {
         const int type = field_type(move, i), square = field_square(move, i);
         const bb_slot_t bit = bb_slot(bb_square<B>(square));
         board.colour_bb[field_side(move, i)] ^= bit;
         board.piece_bb[type] ^= bit;
         if (pt.piece_flags[type] & PF_ROYAL) board.royal_bb |= bit;
         board.piece_on[square] = static_cast<uint8_t>(type);
+    };
+    const move_t shape = move & MOVE_SHAPE_MASK;
+    if (shape == STEP_SHAPE) {
+        lift(1);
+        put(0);
+    } else if (shape == CAPTURE_SHAPE) {
+        lift(2);
+        put(0);
+        put(1);
+    } else {
+        const int pickups = pickup_count(move), fields = pickups + drop_count(move);
+        for (int i = pickups; i < fields; i++) lift(i);
+        for (int i = 0; i < pickups; i++) put(i);
     }
     position_detail::change_holdings(board, move, -1);
 

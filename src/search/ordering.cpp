@@ -73,16 +73,11 @@ inline int promotion_score(const game_t &game, move_t move) {
     return game.pieces.piece_value[field_type(move, pickup_count(move))] + 1150;
 }
 
-// The counts of pickups and drops in the low four bits of a move word.
-constexpr move_t SHAPE_MASK = 15;
-constexpr move_t STEP_SHAPE = 1 | 1 << 2;    // one pickup, one drop
-constexpr move_t CAPTURE_SHAPE = 2 | 1 << 2; // two pickups, one drop
-
 inline int score_move(const game_t &game, const node_moves_t &n, move_t move) {
     if (move == n.hash) return ORDER_HASH;
     if (move == n.mate_killer) return ORDER_MATE_KILLER;
     // The two common shapes first, with their promotion tests spelt out.
-    const move_t shape = move & SHAPE_MASK;
+    const move_t shape = move & MOVE_SHAPE_MASK;
     if (shape == STEP_SHAPE) {
         if (field_type(move, 1) != field_type(move, 0)) return promotion_score(game, move);
         const int type = field_type(move, 0), side = field_side(move, 0);
