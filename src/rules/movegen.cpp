@@ -197,7 +197,10 @@ template <class B> void generate_line_leap_moves(const generator_t<B> &g, int ty
         const bool reuse = special ? special_reuse : plain_reuse;
         B moves = 0;
         if (g.quiet_to || reuse) {
-            if (slider_lines(moving)) moves |= line_attacks(line_slide, slider_lines(moving), q, occupied);
+            // Without quiet destinations only the pieces a slide reaches are wanted.
+            if (slider_lines(moving))
+                moves |= line_attacks(g.quiet_to ? line_slide : line_slide_capture, slider_lines(moving), q,
+                                      occupied);
             if (moving & MF_LEAPER) moves |= leaper_attacks(moving, q, occupied, side);
         }
         B captures = moves;
