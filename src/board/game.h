@@ -98,6 +98,13 @@ struct board_t {
     uint32_t rule_flags = 0;
 };
 
+// The sums of a position that unmake restores as they were: material, piece-square sum and pawn key.
+struct board_sums_t {
+    uint64_t pawn_hash = 0;
+    int32_t material[2] = {};
+    int32_t psq_sum = 0;
+};
+
 struct game_t;
 struct hash_table_t;
 struct eval_cache_t;
@@ -143,6 +150,9 @@ struct game_t {
     std::vector<uint8_t> fifty_history;
     std::vector<uint8_t> check_history;
     std::vector<uint8_t> repetition_count; // 65536 counters, by the low 16 bits of the key
+    // The incrementally kept sums before each move, which unmake puts back whole instead of
+    // undoing every piece field's share of them.
+    std::vector<board_sums_t> sums_history;
 
     // Derived evaluation data (filled when the variant is finalised).
     int mobility_max[MAX_PIECE_TYPES] = {};

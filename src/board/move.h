@@ -14,6 +14,10 @@ constexpr move_t MOVE_KEEP_SIDE = move_t(1) << 62;
 constexpr move_t MOVE_DOUBLE_STEP = move_t(1) << 63;
 
 constexpr int pickup_count(move_t m) { return static_cast<int>(m & 3); }
+// The two counts together (pickups | drops << 2), and the two shapes nearly every move has.
+constexpr move_t MOVE_SHAPE_MASK = 15;
+constexpr move_t STEP_SHAPE = 1 | 1 << 2;    // one pickup, one drop
+constexpr move_t CAPTURE_SHAPE = 2 | 1 << 2; // two pickups, one drop
 constexpr int drop_count(move_t m) { return static_cast<int>((m >> 2) & 3); }
 constexpr bool has_holding(move_t m) { return (m & MOVE_HOLDING_FLAG) != 0; }
 

@@ -104,6 +104,7 @@ void resize_history(game_t &game, int capacity) {
     grow(game.castled_history, capacity);
     grow(game.fifty_history, capacity);
     grow(game.check_history, capacity);
+    grow(game.sums_history, capacity);
     grow(game.repetition_count, 65536);
     game.history_capacity = capacity;
 }
@@ -123,6 +124,7 @@ void prepare_history(game_t &game, int capacity) {
     game.move_history.clear();
     game.hash_history.clear();
     game.unmoved_history.clear();
+    game.sums_history.clear();
     resize_history(game, capacity);
     game.history_length = 0;
 }

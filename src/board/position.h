@@ -91,11 +91,11 @@ inline void switch_side(board_t &board, move_t move) {
 // they must never under-count. A counter that reaches 255 therefore sticks there (over-counting
 // only costs a scan); below 255 they are exact, and they never wrap below 0.
 inline void count_position(game_t &game) {
-    uint8_t &c = game.repetition_count[game.board.position_hash & 0xFFFF];
+    uint8_t &c = game.repetition_count.data()[game.board.position_hash & 0xFFFF];
     c += c != 255;
 }
 inline void uncount_position(game_t &game) {
-    uint8_t &c = game.repetition_count[game.board.position_hash & 0xFFFF];
+    uint8_t &c = game.repetition_count.data()[game.board.position_hash & 0xFFFF];
     c -= c != 255 && c != 0;
 }
 
@@ -105,13 +105,12 @@ inline void uncount_position(game_t &game) {
 template <class B> inline void apply_move(board_t &board, move_t move) {
     using namespace position_detail;
     const piece_table_t &pt = *board.pieces;
-    const int pickups = pickup_count(move), fields = pickups + drop_count(move);
-    for (int i = 0; i < pickups; i++) {
+    const auto lift = [&](int i) {
         const int square = field_square(move, i);
         lift_piece<B>(board, pt, field_type(move, i), field_side(move, i), square);
         board.unmoved_bb &= ~bb_slot(bb_square<B>(square));
-    }
-    for (int i = pickups; i < fields; i++) {
+    };
+    const auto put = [&](int i) {
 #if QUARN_POSITION_CHECKS
         // Sets are toggled, so a drop onto a piece (a castling rook landing on a knight) would
         // leave two pieces on one square or none.
@@ -120,6 +119,20 @@ template <class B> inline void apply_move(board_t &board, move_t move) {
             position_check_failed("a drop onto an occupied square");
 #endif
         put_piece<B>(board, pt, field_type(move, i), field_side(move, i), field_square(move, i));
+    };
+    // Pickups in order, then drops; the two common shapes with their fields known.
+    const move_t shape = move & MOVE_SHAPE_MASK;
+    if (shape == STEP_SHAPE) {
+        lift(0);
+        put(1);
+    } else if (shape == CAPTURE_SHAPE) {
+        lift(0);
+        lift(1);
+        put(2);
+    } else {
+        const int pickups = pickup_count(move), fields = pickups + drop_count(move);
+        for (int i = 0; i < pickups; i++) lift(i);
+        for (int i = pickups; i < fields; i++) put(i);
     }
     if (is_castling(move)) board.castled[board.side_to_move] = 1;
     change_holdings(board, move, +1);
@@ -128,29 +141,36 @@ template <class B> inline void apply_move(board_t &board, move_t move) {
 }
 
 // Plays a move generated for the side to move. Requires history_room(game) >= 1: make_move neither
-// checks nor grows the history (ensure_history_room does, outside the search).
+// checks nor grows the history (ensure_history_room does, outside the search), so the entries are
+// written without the containers' own bounds checks.
 template <class B> inline void make_move(game_t &game, move_t move) {
     board_t &board = game.board;
     const int n = game.history_length;
 #if QUARN_POSITION_CHECKS
     if (history_room(game) < 1) position_check_failed("make_move without history room");
 #endif
-    game.hash_history[n] = board.position_hash;
-    game.unmoved_history[n] = board.unmoved_bb;
-    game.ep_history[n] = board.ep_square;
-    game.ep_victim_history[n] = board.ep_victim;
-    game.castled_history[n] = board.castled[board.side_to_move];
+    game.hash_history.data()[n] = board.position_hash;
+    game.unmoved_history.data()[n] = board.unmoved_bb;
+    game.ep_history.data()[n] = board.ep_square;
+    game.ep_victim_history.data()[n] = board.ep_victim;
+    game.castled_history.data()[n] = board.castled[board.side_to_move];
+    board_sums_t &sums = game.sums_history.data()[n];
+    sums.pawn_hash = board.pawn_hash;
+    sums.material[WHITE] = board.material[WHITE];
+    sums.material[BLACK] = board.material[BLACK];
+    sums.psq_sum = board.psq_sum;
 
     apply_move<B>(board, move);
 
-    game.move_history[n] = move;
+    game.move_history.data()[n] = move;
     game.history_length = n + 1;
     position_detail::count_position(game);
 
     // Saturates at 255 rather than wrapping to a fresh counter.
-    const uint8_t fifty = game.fifty_history[n];
+    uint8_t *fifty_history = game.fifty_history.data();
+    const uint8_t fifty = fifty_history[n];
     const bool resets = (move & MOVE_IRREVERSIBLE) || is_capture(move) || is_promotion(move);
-    game.fifty_history[n + 1] = resets ? 0 : static_cast<uint8_t>(fifty + (fifty != 255));
+    fifty_history[n + 1] = resets ? 0 : static_cast<uint8_t>(fifty + (fifty != 255));
 
     board.ep_square = 0;
     if (move & MOVE_DOUBLE_STEP) {
@@ -163,27 +183,57 @@ template <class B> inline void make_move(game_t &game, move_t move) {
 #endif
 }
 
-// Takes back the last move of the history.
+// Takes back the last move of the history. The piece fields only move the pieces back: the keys,
+// material and piece-square sum come back whole from the history entry.
 template <class B> inline void unmake_move(game_t &game) {
-    using namespace position_detail;
     board_t &board = game.board;
     const piece_table_t &pt = *board.pieces;
-    uncount_position(game);
+    position_detail::uncount_position(game);
     const int n = --game.history_length;
-    const move_t move = game.move_history[n];
+    const move_t move = game.move_history.data()[n];
 
-    switch_side(board, move);
-    const int pickups = pickup_count(move), fields = pickups + drop_count(move);
-    for (int i = pickups; i < fields; i++)
-        lift_piece<B>(board, pt, field_type(move, i), field_side(move, i), field_square(move, i));
-    for (int i = 0; i < pickups; i++)
-        put_piece<B>(board, pt, field_type(move, i), field_side(move, i), field_square(move, i));
-    change_holdings(board, move, -1);
+    if (!(move & MOVE_KEEP_SIDE)) board.side_to_move ^= 1;
+    board.position_hash = game.hash_history.data()[n];
+    const board_sums_t &sums = game.sums_history.data()[n];
+    board.pawn_hash = sums.pawn_hash;
+    board.material[WHITE] = sums.material[WHITE];
+    board.material[BLACK] = sums.material[BLACK];
+    board.psq_sum = sums.psq_sum;
 
-    board.unmoved_bb = game.unmoved_history[n];
-    board.ep_square = game.ep_history[n];
-    board.ep_victim = game.ep_victim_history[n];
-    board.castled[board.side_to_move] = game.castled_history[n];
+    // Drops taken back first, then the pickups put back; the two common shapes with their fields known.
+    const auto lift = [&](int i) {
+        const bb_slot_t bit = bb_slot(bb_square<B>(field_square(move, i)));
+        board.colour_bb[field_side(move, i)] ^= bit;
+        board.piece_bb[field_type(move, i)] ^= bit;
+        board.royal_bb &= ~bit;
+    };
+    const auto put = [&](int i) {
+        const int type = field_type(move, i), square = field_square(move, i);
+        const bb_slot_t bit = bb_slot(bb_square<B>(square));
+        board.colour_bb[field_side(move, i)] ^= bit;
+        board.piece_bb[type] ^= bit;
+        if (pt.piece_flags[type] & PF_ROYAL) board.royal_bb |= bit;
+        board.piece_on[square] = static_cast<uint8_t>(type);
+    };
+    const move_t shape = move & MOVE_SHAPE_MASK;
+    if (shape == STEP_SHAPE) {
+        lift(1);
+        put(0);
+    } else if (shape == CAPTURE_SHAPE) {
+        lift(2);
+        put(0);
+        put(1);
+    } else {
+        const int pickups = pickup_count(move), fields = pickups + drop_count(move);
+        for (int i = pickups; i < fields; i++) lift(i);
+        for (int i = 0; i < pickups; i++) put(i);
+    }
+    position_detail::change_holdings(board, move, -1);
+
+    board.unmoved_bb = game.unmoved_history.data()[n];
+    board.ep_square = game.ep_history.data()[n];
+    board.ep_victim = game.ep_victim_history.data()[n];
+    board.castled[board.side_to_move] = game.castled_history.data()[n];
 #if QUARN_POSITION_CHECKS
     if (!position_consistent(game)) position_check_failed("after unmake_move");
 #endif

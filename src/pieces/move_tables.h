@@ -135,12 +135,19 @@ template <> struct line_lookup<u128> {
         const u128 from_lower = ~u128(0) << bb_highest(lower | 1);
         return (below | above) & (2 * (upper & (~upper + 1)) + from_lower);
     }
+    // The first piece each way from s along line l: the lowest above s and the highest below it.
+    static u128 first_pieces(int l, int s, u128 occ) {
+        const u128 lower = move_tables.wide.below[l][s] & occ, upper = move_tables.wide.above[l][s] & occ;
+        const u128 nearest_above = upper & (~upper + 1);
+        return lower ? nearest_above | u128(1) << bb_highest(lower) : nearest_above;
+    }
     static u128 line(line_kind_t kind, int l, int s, u128 occ) {
+        // The pieces a slide or a hop captures are the first and the second piece each way.
+        if (kind == line_slide_capture) return first_pieces(l, s, occ);
+        if (kind == line_hop_capture) return first_pieces(l, s, occ & ~first_pieces(l, s, occ));
         const u128 slide = reach(l, s, occ);
         if (kind == line_slide) return slide;
-        if (kind == line_slide_capture) return slide & occ;
-        const u128 hop = reach(l, s, occ & ~slide) & ~slide;
-        return kind == line_hop ? hop : hop & occ;
+        return reach(l, s, occ & ~slide) & ~slide;
     }
 };
 

@@ -27,6 +27,8 @@ template <class B> struct generator_t {
     const piece_table_t &pt;
     int side;
     B own, opp, empty, to_mask;
+    // The destinations a quiet move and a capture may have: a kind of move with none is skipped.
+    B quiet_to, capture_to;
 };
 
 // A stepper move (victim_square < 0: quiet) under the promotion rule: outside the zone, or for a
@@ -70,16 +72,25 @@ template <class B> void generate_drops(const generator_t<B> &g, bool &had_pieces
     }
 }
 
+// Calls f(d, n) for each direction d of a step word whose count n is not 0, in direction order.
+template <class F> inline void for_each_step(uint32_t steps, F &&f) {
+    for (uint32_t rest = steps & 0xFFFFFF; rest;) {
+        const int d = std::countr_zero(rest) / 3;
+        f(d, step_count(steps, d));
+        rest &= ~(7u << 3 * d);
+    }
+}
+
 // Quiet steps: 1..n single steps through empty squares, all pieces of the type at once.
 template <class B> void generate_stepper_moves(const generator_t<B> &g, int type, B pieces, uint32_t steps) {
-    for (int d = 0; d < 8; d++) {
-        const int n = step_count(steps, d), offset = geometry.direction_offset[d];
+    for_each_step(steps, [&](int d, int n) {
+        const int offset = geometry.direction_offset[d];
         B x = pieces;
         for (int k = 1; k <= n && x; k++) {
             x = bb_step(x, d) & g.empty;
             bb_for_each(x & g.to_mask, [&](int q) { emit_stepper_move(g, type, q - k * offset, q, -1); });
         }
-    }
+    });
 }
 
 // Special (initial) steps: the move lands exactly n steps away, every square on the way empty. One
@@ -89,9 +100,8 @@ template <class B> void generate_special_moves(const generator_t<B> &g, int type
     const move_t move_flags =
         (flags & PF_SET_EP ? MOVE_DOUBLE_STEP : 0) | (flags & PF_IRREVERSIBLE ? MOVE_IRREVERSIBLE : 0);
     const B promoting = g.pt.promotion_choices[type] ? bb_load<B>(g.pt.promotion_zone[type]) : B{};
-    for (int d = 0; d < 8; d++) {
-        const int n = step_count(steps, d), offset = geometry.direction_offset[d];
-        if (!n) continue;
+    for_each_step(steps, [&](int d, int n) {
+        const int offset = geometry.direction_offset[d];
         B x = pieces;
         for (int k = 0; k < n; k++) x = bb_step(x, d) & g.empty;
         bb_for_each(x & g.to_mask, [&](int q) {
@@ -102,7 +112,7 @@ template <class B> void generate_special_moves(const generator_t<B> &g, int type
                                .flags(move_flags)
                                .done());
         });
-    }
+    });
 }
 
 // Stepper captures: steps continue through empty squares and capture on the first occupied one; a type that
@@ -115,8 +125,9 @@ void generate_stepper_captures(const generator_t<B> &g, int type, B pieces, uint
     const bool en_passant = (g.pt.piece_flags[type] & PF_TAKE_EP) && ep != 0 && bb_test(g.empty, ep) &&
                             bb_test(g.opp, board.ep_victim);
     if (en_passant) targets |= bb_square<B>(ep);
-    for (int d = 0; d < 8; d++) {
-        const int n = step_count(steps, d), offset = geometry.direction_offset[d];
+    if (!(targets & g.to_mask)) return;
+    for_each_step(steps, [&](int d, int n) {
+        const int offset = geometry.direction_offset[d];
         B x = pieces;
         for (int k = 1; k <= n && x; k++) {
             x = bb_step(x, d);
@@ -126,7 +137,7 @@ void generate_stepper_captures(const generator_t<B> &g, int type, B pieces, uint
             });
             x &= g.empty;
         }
-    }
+    });
 }
 
 // Castling, towards the last file (wing 1) first. The king must stand on its own origin square and
@@ -178,24 +189,35 @@ template <class B> void generate_line_leap_moves(const generator_t<B> &g, int ty
     const move_flags_t capture = pt.capture_flags[type];
     const B special_zone = bb_load<B>(pt.special_zone[type]);
     const B occupied = g.own | g.opp;
+    const bool plain_reuse = captures_as_moves(pt.move_flags[type], capture);
+    const bool special_reuse = captures_as_moves(pt.special_flags[type], capture);
     bb_for_each(pieces, [&](int q) {
-        const move_flags_t moving = bb_test(special_zone, q) ? pt.special_flags[type] : pt.move_flags[type];
+        const bool special = bb_test(special_zone, q);
+        const move_flags_t moving = special ? pt.special_flags[type] : pt.move_flags[type];
+        const bool reuse = special ? special_reuse : plain_reuse;
         B moves = 0;
-        if (slider_lines(moving)) moves |= line_attacks(line_slide, slider_lines(moving), q, occupied);
-        if (moving & MF_LEAPER) moves |= leaper_attacks(moving, q, occupied, side);
-        B captures = moves;
-        if (!captures_as_moves(moving, capture)) {
-            captures = 0;
-            if (slider_lines(capture))
-                captures |= line_attacks(line_slide_capture, slider_lines(capture), q, occupied);
-            if (hopper_lines(capture))
-                captures |= line_attacks(line_hop_capture, hopper_lines(capture), q, occupied);
-            if (capture & MF_LEAPER) captures |= leaper_attacks(capture, q, occupied, side);
+        if (g.quiet_to || reuse) {
+            // Without quiet destinations only the pieces a slide reaches are wanted.
+            if (slider_lines(moving))
+                moves |= line_attacks(g.quiet_to ? line_slide : line_slide_capture, slider_lines(moving), q,
+                                      occupied);
+            if (moving & MF_LEAPER) moves |= leaper_attacks(moving, q, occupied, side);
         }
-        bb_for_each(moves & g.empty & g.to_mask, [&](int to) {
+        B captures = moves;
+        if (!reuse) {
+            captures = 0;
+            if (g.capture_to) {
+                if (slider_lines(capture))
+                    captures |= line_attacks(line_slide_capture, slider_lines(capture), q, occupied);
+                if (hopper_lines(capture))
+                    captures |= line_attacks(line_hop_capture, hopper_lines(capture), q, occupied);
+                if (capture & MF_LEAPER) captures |= leaper_attacks(capture, q, occupied, side);
+            }
+        }
+        bb_for_each(moves & g.quiet_to, [&](int to) {
             append(g.list, move_builder_t{}.pickup(type, side, q).drop(type, side, to).done());
         });
-        bb_for_each(captures & g.opp & g.to_mask, [&](int to) {
+        bb_for_each(captures & g.capture_to, [&](int to) {
             append(g.list, move_builder_t{}
                                .pickup(type, side, q)
                                .pickup(board.piece_on[to], 1 - side, to)
@@ -209,16 +231,19 @@ constexpr move_flags_t LINE_OR_LEAP = MF_SLIDER_LINES | MF_HOPPER_LINES | MF_LEA
 
 template <class B> void generate_type(const generator_t<B> &g, int type, B pieces) {
     const piece_table_t &pt = g.pt;
-    if (const int st = stepper_number(pt.move_flags[type]))
-        generate_stepper_moves(g, type, pieces, movement.stepper_steps[st]);
-    if (const int sp = stepper_number(pt.special_flags[type])) {
-        const B in_zone = pieces & bb_load<B>(pt.special_zone[type]);
-        if (in_zone) generate_special_moves(g, type, in_zone, movement.stepper_steps[sp]);
+    if (g.quiet_to) {
+        if (const int st = stepper_number(pt.move_flags[type]))
+            generate_stepper_moves(g, type, pieces, movement.stepper_steps[st]);
+        if (const int sp = stepper_number(pt.special_flags[type])) {
+            const B in_zone = pieces & bb_load<B>(pt.special_zone[type]);
+            if (in_zone) generate_special_moves(g, type, in_zone, movement.stepper_steps[sp]);
+        }
     }
     if (const int sc = stepper_number(pt.capture_flags[type]))
         generate_stepper_captures(g, type, pieces, movement.stepper_steps[sc]);
     if (pt.piece_flags[type] & PF_CASTLE) generate_castling(g, type, pieces);
-    if ((pt.move_flags[type] | pt.capture_flags[type] | pt.special_flags[type]) & LINE_OR_LEAP)
+    if ((g.quiet_to || g.capture_to) &&
+        ((pt.move_flags[type] | pt.capture_flags[type] | pt.special_flags[type]) & LINE_OR_LEAP))
         generate_line_leap_moves(g, type, pieces);
 }
 
@@ -251,8 +276,9 @@ template <class B> B evasion_mask(const board_t &board, int side) {
 template <class B>
 void generate_set(move_list_t &list, const board_t &board, B from_mask, B to_mask, int side) {
     const B own = bb_load<B>(board.colour_bb[side]), opp = bb_load<B>(board.colour_bb[1 - side]);
-    const generator_t<B> g{list,   board, *board.pieces, side, own, opp, ~(own | opp) & board_mask<B>(),
-                           to_mask};
+    const B empty = ~(own | opp) & board_mask<B>();
+    const generator_t<B> g{list,  board,   *board.pieces,   side,         own, opp,
+                           empty, to_mask, to_mask & empty, to_mask & opp};
 
     if (board.has_holdings) {
         bool had_pieces_in_hand = false;

@@ -228,7 +228,7 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
             return in_check ? game.checkmate_score : game.stalemate_score;
         }
         int scores[MOVE_LIST_CAPACITY], order[MOVE_LIST_CAPACITY];
-        for (int i = 0; i < list.count; i++) scores[i] = order_score(game, m, context, list.moves[i]);
+        score_moves(game, m, context, list, scores);
         sort_by_score(scores, list.count, order);
         // A full list (see MOVE_LIST_CAPACITY) may have lost the hash move: then it is passed over.
         const bool skip_hash = first == 1 && list.moves[order[0]] != hash_move;

@@ -40,25 +40,96 @@ bool hash_move_leads_order(const piece_table_t &pt) {
     return true;
 }
 
-int order_score(const game_t &game, const search_memory_t &memory, const order_context_t &context,
-                move_t move) {
+namespace {
+
+// The moves a node's tables single out, read once for all of its moves. A move word is never 0,
+// so an empty entry (or one the rules do not consult at this node) matches no move.
+struct node_moves_t {
+    move_t hash, mate_killer, threat;
+    move_t capture_killer1, capture_killer2;
+    move_t killer1, killer2, countermove;
+    move_t older_killer1, older_killer2; // two plies earlier, from slot 3 on
+};
+
+node_moves_t node_moves(const search_memory_t &memory, const order_context_t &context) {
     const int s = context.slot;
-    const bool threat = move == memory.threat_move[s];
-    if (move == context.hash_move) return ORDER_HASH;
-    if (move == memory.mate_killer[s]) return ORDER_MATE_KILLER;
-    if (is_promotion(move)) return game.pieces.piece_value[field_type(move, pickup_count(move))] + 1150;
-    if (is_capture(move)) {
-        if (move == memory.capture_killer1[s] || move == memory.capture_killer2[s]) return 1050;
-        const int e = static_exchange(game, move);
-        return e > 0 ? e + 1100 : e;
-    }
-    if (move == memory.killer1[s]) return 1100;
-    if (move == memory.killer2[s]) return 1090;
-    if (context.previous && move == context.countermove) return 1000;
-    if (s >= 3 && move == memory.killer1[s - 2]) return threat ? 2080 : 1080;
-    if (s >= 3 && move == memory.killer2[s - 2]) return threat ? 2070 : 1070;
+    const move_t prev = context.previous;
+    return node_moves_t{
+        context.hash_move,
+        memory.mate_killer[s],
+        memory.threat_move[s],
+        memory.capture_killer1[s],
+        memory.capture_killer2[s],
+        memory.killer1[s],
+        memory.killer2[s],
+        prev ? context.countermove : 0,
+        s >= 3 ? memory.killer1[s - 2] : 0,
+        s >= 3 ? memory.killer2[s - 2] : 0,
+    };
+}
+
+// Rules 6 to 12, for a move that is neither a capture nor a promotion.
+inline int quiet_score(const game_t &game, const node_moves_t &n, move_t move) {
+    if (move == n.killer1) return 1100;
+    if (move == n.killer2) return 1090;
+    if (move == n.countermove) return 1000;
+    const bool threat = move == n.threat;
+    if (move == n.older_killer1) return threat ? 2080 : 1080;
+    if (move == n.older_killer2) return threat ? 2070 : 1070;
     if (is_castling(move)) return threat ? 1500 : 500;
     return (threat ? 1000 : 0) + piece_square_gain(game, move);
+}
+
+inline int capture_score(const game_t &game, const node_moves_t &n, move_t move) {
+    if (move == n.capture_killer1 || move == n.capture_killer2) return 1050;
+    const int e = static_exchange(game, move);
+    return e > 0 ? e + 1100 : e;
+}
+
+inline int promotion_score(const game_t &game, move_t move) {
+    return game.pieces.piece_value[field_type(move, pickup_count(move))] + 1150;
+}
+
+inline int score_move(const game_t &game, const node_moves_t &n, move_t move) {
+    if (move == n.hash) return ORDER_HASH;
+    if (move == n.mate_killer) return ORDER_MATE_KILLER;
+    // The two common shapes first, with their promotion tests spelt out.
+    const move_t shape = move & MOVE_SHAPE_MASK;
+    if (shape == STEP_SHAPE) {
+        if (field_type(move, 1) != field_type(move, 0)) return promotion_score(game, move);
+        const int type = field_type(move, 0), side = field_side(move, 0);
+        if (move == n.killer1) return 1100;
+        if (move == n.killer2) return 1090;
+        if (move == n.countermove) return 1000;
+        const bool threat = move == n.threat;
+        if (move == n.older_killer1) return threat ? 2080 : 1080;
+        if (move == n.older_killer2) return threat ? 2070 : 1070;
+        const int16_t *table = game.pieces.piece_square_table;
+        const int gain = table[psq_index(type, side, field_square(move, 1))] -
+                         table[psq_index(type, side, field_square(move, 0))];
+        return (threat ? 1000 : 0) + (side == WHITE ? gain : -gain);
+    }
+    if (shape == CAPTURE_SHAPE) {
+        if (field_type(move, 2) != field_type(move, 0)) return promotion_score(game, move);
+        return capture_score(game, n, move);
+    }
+    if (is_promotion(move)) return promotion_score(game, move);
+    if (is_capture(move)) return capture_score(game, n, move);
+    return quiet_score(game, n, move);
+}
+
+} // namespace
+
+int order_score(const game_t &game, const search_memory_t &memory, const order_context_t &context,
+                move_t move) {
+    return score_move(game, node_moves(memory, context), move);
+}
+
+void score_moves(const game_t &game, const search_memory_t &memory, const order_context_t &context,
+                 const move_list_t &list, int *scores) {
+    const node_moves_t n = node_moves(memory, context);
+    const int count = list.count;
+    for (int i = 0; i < count; i++) scores[i] = score_move(game, n, list.moves[i]);
 }
 
 void sort_by_score(const int *scores, int count, int *order) {

@@ -33,6 +33,9 @@ int piece_square_gain(const game_t &game, move_t move);
 
 int order_score(const game_t &game, const search_memory_t &memory, const order_context_t &context,
                 move_t move);
+// order_score of every move of the list into scores[0..count), the node's tables read once.
+void score_moves(const game_t &game, const search_memory_t &memory, const order_context_t &context,
+                 const move_list_t &list, int *scores);
 
 // Fills order[0..count) with list indices sorted by score, highest first; equal scores come out in
 // the reverse of their generation order.
