@@ -227,14 +227,19 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
             m.best_at_ply[ply] = 0;
             return in_check ? game.checkmate_score : game.stalemate_score;
         }
-        int scores[MOVE_LIST_CAPACITY], order[MOVE_LIST_CAPACITY];
+        int scores[MOVE_LIST_CAPACITY];
         score_moves(game, m, context, list, scores);
-        sort_by_score(scores, list.count, order);
-        // A full list (see MOVE_LIST_CAPACITY) may have lost the hash move: then it is passed over.
-        const bool skip_hash = first == 1 && list.moves[order[0]] != hash_move;
-        if (skip_hash) first = 0;
-        for (int pos = first; pos < list.count; pos++) {
-            const int i = order[pos];
+        move_order_t order;
+        order_moves(order, scores, list.count);
+        // The hash move, searched already, comes first; a full list (see MOVE_LIST_CAPACITY) may
+        // have lost it, and then it is passed over.
+        bool skip_hash = false;
+        for (int pos = 0; pos < list.count; pos++) {
+            const int i = next_move_index(order);
+            if (first == 1 && pos == 0) {
+                if (list.moves[i] == hash_move) continue;
+                skip_hash = true;
+            }
             if (skip_hash && list.moves[i] == hash_move) continue;
             const step_t step = search_move(pos, list.moves[i], scores[i]);
             if (step == step_t::stopped) return 0;

@@ -142,6 +142,28 @@ void sort_by_score(const int *scores, int count, int *order) {
     for (int i = 0; i < count; i++) order[i] = static_cast<int>(keys[i] & (MOVE_LIST_CAPACITY - 1));
 }
 
+void order_moves(move_order_t &order, const int *scores, int count) {
+    for (int i = 0; i < count; i++) order.keys[i] = static_cast<int64_t>(scores[i]) * MOVE_LIST_CAPACITY + i;
+    order.count = count;
+    order.taken = 0;
+}
+
+int next_move_index(move_order_t &order) {
+    // The keys are distinct, so picking the largest left and sorting the rest give one order.
+    constexpr int PICKS_BEFORE_SORT = 3;
+    const int t = order.taken++;
+    int64_t *keys = order.keys;
+    if (t < PICKS_BEFORE_SORT) {
+        int best = t;
+        for (int i = t + 1; i < order.count; i++)
+            if (keys[i] > keys[best]) best = i;
+        std::swap(keys[t], keys[best]);
+    } else if (t == PICKS_BEFORE_SORT) {
+        std::sort(keys + t, keys + order.count, std::greater<>());
+    }
+    return static_cast<int>(keys[t] & (MOVE_LIST_CAPACITY - 1));
+}
+
 void update_history(search_memory_t &memory, move_t move, bool raised_alpha) {
     history_counter(memory, move) += raised_alpha ? 5 : -1;
 }

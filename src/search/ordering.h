@@ -41,6 +41,16 @@ void score_moves(const game_t &game, const search_memory_t &memory, const order_
 // the reverse of their generation order.
 void sort_by_score(const int *scores, int count, int *order);
 
+// The same order handed out one move at a time. The first few moves are found by a scan, so that
+// a node that cuts off early sorts nothing; the rest are sorted when the loop reaches them.
+struct move_order_t {
+    int64_t keys[MOVE_LIST_CAPACITY]; // score above index, as sort_by_score orders them
+    int count = 0, taken = 0;
+};
+void order_moves(move_order_t &order, const int *scores, int count);
+// The list index of the next move; call it at most count times.
+int next_move_index(move_order_t &order);
+
 // Counter of a move in the history table.
 inline int &history_counter(search_memory_t &memory, move_t move) {
     return memory.history[field_type(move, 0)][field_side(move, 0)][move_to(move)];

@@ -107,13 +107,14 @@ template <class B> int quiescence(search_worker_t &w, int alpha, int beta, int d
         if (best_order <= 0) return stand;
         if (stand + max_gain + 500 < alpha) return stand + max_gain + 500;
     }
-    int order[MOVE_LIST_CAPACITY];
-    sort_by_score(scores, list.count, order);
+    move_order_t order;
+    order_moves(order, scores, list.count);
 
     int legal = list.count, best = stand;
     for (int k = 0; k < list.count; k++) {
-        const int i = order[k];
-        if (scores[i] < 0 && !in_check) continue;
+        const int i = next_move_index(order);
+        // Highest score first: after the first losing capture only losing ones follow.
+        if (scores[i] < 0 && !in_check) break;
         const move_t mv = list.moves[i];
         make_move<B>(game, mv);
         cache_prefetch(game.eval_cache, board.position_hash);

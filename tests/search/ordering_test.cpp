@@ -92,6 +92,24 @@ TEST(Ordering, SortPutsEqualScoresInReverseGenerationOrder) {
     for (int i = 0; i < 9; i++) EXPECT_EQ(order[i], expected[i]) << i;
 }
 
+// The moves handed out one at a time come in the sorted order, ties included, on both sides of
+// the point where the scan gives way to sorting.
+TEST(Ordering, MovesHandedOutOneByOneComeInTheSortedOrder) {
+    uint32_t seed = 7;
+    for (int count = 0; count <= 40; count++)
+        for (int round = 0; round < 20; round++) {
+            int scores[40], sorted[40];
+            for (int i = 0; i < count; i++) {
+                seed = seed * 1103515245u + 12345u;
+                scores[i] = static_cast<int>(seed >> 16) % 7 - 3; // many equal scores
+            }
+            sort_by_score(scores, count, sorted);
+            move_order_t order;
+            order_moves(order, scores, count);
+            for (int i = 0; i < count; i++) ASSERT_EQ(next_move_index(order), sorted[i]) << count << " " << i;
+        }
+}
+
 TEST_F(ordering_fixture, KillerUpdates) {
     update_killers(memory, 3, knight_f3, 0, 10, false);
     update_killers(memory, 3, knight_h3, 0, 10, false);
