@@ -157,6 +157,7 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
     board.in_check = in_check;
     move_list_t list;
     const order_context_t context = order_context(game, m, hash_move, previous, ply);
+    const legality_probe_t<B> probe = make_legality_probe<B>(board, side, in_check);
     int best = -MATE, bound = BOUND_UPPER;
     move_t best_move = 0;
     bool searched_any = false;
@@ -174,12 +175,18 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
             history_counter(m, mv) = 50;
             adj = -1;
         }
+        // The probe decides most moves without making them; the check test takes the rest.
+        const legality_t legality = probe_legality(probe, board, mv);
+        if (legality == ILLEGAL) {
+            illegal++;
+            return step_t::next;
+        }
         make_move<B>(game, mv);
         // The child looks its position up in the table first, and near the leaves in the
         // evaluation cache: the memory is fetched while the legality test runs.
         tt_prefetch(game.transposition_table, board.position_hash);
         if (depth + adj <= 2) cache_prefetch(game.eval_cache, board.position_hash);
-        if (in_check_test<B>(board, side)) {
+        if (legality == LEGALITY_UNKNOWN && in_check_test<B>(board, side)) {
             unmake_move<B>(game);
             illegal++;
             return step_t::next;
