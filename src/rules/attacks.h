@@ -10,22 +10,46 @@
 
 namespace attack_detail {
 
+// One step of b (squares of the board) along direction D without wrapping across an edge, as
+// bb_step & board. The offsets of N, NE, E and NW are never negative and those of the other four
+// never positive, so the shift's direction is known here; a shift down cannot leave the board,
+// and the narrow board fills its 64 bits.
+template <int D, class B> inline B step_along(B b, B board) {
+    b &= bb_load<B>(geometry.direction_source_mask[D]);
+    if constexpr (D == 0 || D == 1 || D == 2 || D == 7) {
+        b <<= geometry.direction_offset[D];
+        return bb_width<B>::wide ? b & board : b;
+    } else {
+        return b >> -geometry.direction_offset[D];
+    }
+}
+
+// Adds to result the squares 1..n steps from the pieces of from along direction D, n its count in
+// the step word, a ray ending at its first square in `stop`.
+template <int D, class B> inline void reach_along(B from, uint32_t step_word, B stop, B board, B &result) {
+    int n = step_count(step_word, D);
+    if (!n) return;
+    B x = step_along<D>(from, board);
+    result |= x;
+    while (--n > 0 && (x &= ~stop)) {
+        x = step_along<D>(x, board);
+        result |= x;
+    }
+}
+
 // Squares 1..n steps from the pieces of X along each direction of the step word, a ray ending at
 // its first square in `stop` (that square included).
 template <class B> inline B stepper_reach(B from, uint32_t step_word, B stop) {
     B result = 0;
     const B board = board_mask<B>();
-    // Only the directions with steps: most steppers (pawns, kings) use few of the eight.
-    for (uint32_t w = step_word & 0xFFFFFF; w;) {
-        const int d = std::countr_zero(w) / 3;
-        w &= ~(7u << (3 * d));
-        B x = from;
-        for (int k = step_count(step_word, d); k > 0 && x; k--) {
-            x = bb_step(x, d) & board;
-            result |= x;
-            x &= ~stop;
-        }
-    }
+    reach_along<0>(from, step_word, stop, board, result);
+    reach_along<1>(from, step_word, stop, board, result);
+    reach_along<2>(from, step_word, stop, board, result);
+    reach_along<3>(from, step_word, stop, board, result);
+    reach_along<4>(from, step_word, stop, board, result);
+    reach_along<5>(from, step_word, stop, board, result);
+    reach_along<6>(from, step_word, stop, board, result);
+    reach_along<7>(from, step_word, stop, board, result);
     return result;
 }
 

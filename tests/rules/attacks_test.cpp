@@ -295,3 +295,50 @@ TEST(Attacks, OneWayAndTwoStageLeapersGiveCheck) {
 }
 
 } // namespace
+
+// Stepper reach walks each direction square by square with bb_step, from every piece alone, on
+// boards of both forms and of the extreme widths: the same set as the whole-set form.
+template <class B> B stepper_reach_by_squares(B from, uint32_t step_word, B stop) {
+    B result = 0;
+    bb_for_each(from, [&](int q) {
+        for (int d = 0; d < 8; d++) {
+            B x = bb_square<B>(q);
+            for (int k = step_count(step_word, d); k > 0; k--) {
+                x = bb_step(x, d) & board_mask<B>();
+                result |= x;
+                if (!x || (x & stop)) break;
+            }
+        }
+    });
+    return result;
+}
+
+template <class B> void expect_stepper_reach_agrees(uint64_t &seed) {
+    auto next = [&seed] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return seed >> 16;
+    };
+    for (int trial = 0; trial < 400; trial++) {
+        B from = 0, stop = 0;
+        for (int s = 0; s < geometry.square_count; s++) {
+            if (next() % 8 == 0) from |= bb_square<B>(s);
+            if (next() % 3 == 0) stop |= bb_square<B>(s);
+        }
+        const uint32_t step_word = static_cast<uint32_t>(next()) & 0xFFFFFF;
+        EXPECT_EQ(attack_detail::stepper_reach(from, step_word, stop),
+                  stepper_reach_by_squares(from, step_word, stop))
+            << geometry.board_files << "x" << geometry.board_ranks << " step word " << step_word;
+    }
+}
+
+TEST(Attacks, StepperReachAgreesWithSteppingSquareBySquare) {
+    uint64_t seed = 1;
+    for (const auto &[files, ranks] :
+         {std::pair{8, 8}, {10, 8}, {16, 8}, {9, 10}, {1, 16}, {16, 1}, {2, 7}}) {
+        auto game = fresh_board(files, ranks);
+        if (game->board.wide)
+            expect_stepper_reach_agrees<u128>(seed);
+        else
+            expect_stepper_reach_agrees<uint64_t>(seed);
+    }
+}
