@@ -46,21 +46,73 @@ template <class B> struct after_move_t {
     }
 };
 
-// Pieces of the side whose capture movement reaches the square.
-template <class B> B attackers_of(const after_move_t<B> &after, int square, int of_side) {
-    const piece_table_t &pt = *after.board.pieces;
-    const B occupied = after.colour[WHITE] | after.colour[BLACK];
+// The nearest and the second-nearest pieces along each line through the exchange square, looked up
+// once per line and shared by every attacker on it: a slide or a hop between two occupied squares
+// of a line reaches either from the other.
+template <class B> struct square_lines_t {
+    int square;
+    B occupied;
+    B slide[4] = {}, hop[4] = {};
+    unsigned slide_known = 0, hop_known = 0;
+
+    B slide_on(int l) {
+        if (!(slide_known >> l & 1)) {
+            slide[l] = line_attacks(line_slide_capture, 1u << l, square, occupied);
+            slide_known |= 1u << l;
+        }
+        return slide[l];
+    }
+    B hop_on(int l) {
+        if (!(hop_known >> l & 1)) {
+            hop[l] = line_attacks(line_hop_capture, 1u << l, square, occupied);
+            hop_known |= 1u << l;
+        }
+        return hop[l];
+    }
+};
+
+// The step word with every direction turned around (N with S, NE with SW, E with W, SE with NW):
+// the pieces a stepper reaches the square from are those the reversed stepper reaches from the
+// square, as both walk the same squares between them.
+constexpr uint32_t reversed_steps(uint32_t step_word) {
+    return ((step_word << 12) | (step_word >> 12)) & 0xFFFFFF;
+}
+
+// Pieces of the side whose capture movement reaches the square of `lines`: the pieces of a type
+// together (the nearest pieces of its lines, those its reversed stepper reaches), leaps one by
+// one. A piece the move puts down has its own type, so it is tested alone.
+template <class B> B attackers_of(const after_move_t<B> &after, square_lines_t<B> &lines, int of_side) {
+    const board_t &board = after.board;
+    const piece_table_t &pt = *board.pieces;
+    const int square = lines.square;
     const B target = bb_square<B>(square);
-    B candidates = after.colour[of_side] & bb_load<B>(move_tables.super_mask[square]) & ~target;
+    // Slides and hops capture only onto an occupied square.
+    const bool target_occupied = lines.occupied & target;
+    const B candidates = after.colour[of_side] & bb_load<B>(move_tables.super_mask[square]) & ~target;
     B found = 0;
-    bb_for_each(candidates, [&](int q) {
-        const int t = after.type_on(q);
+    auto add_type = [&](int t, B same) {
         const move_flags_t capture = pt.capture_flags[t];
-        B reach = attack_detail::capture_targets(capture, of_side, q, occupied);
+        if (target_occupied) {
+            for (unsigned l = 0, lines_of = slider_lines(capture); lines_of >> l; l++)
+                if (lines_of >> l & 1) found |= same & lines.slide_on(l);
+            for (unsigned l = 0, lines_of = hopper_lines(capture); lines_of >> l; l++)
+                if (lines_of >> l & 1) found |= same & lines.hop_on(l);
+        }
         if (const int st = stepper_number(capture))
-            reach |= attack_detail::stepper_reach(bb_square<B>(q), movement.stepper_steps[st], occupied);
-        if (reach & target) found |= bb_square<B>(q);
-    });
+            found |= same & attack_detail::stepper_reach(target, reversed_steps(movement.stepper_steps[st]),
+                                                         lines.occupied);
+        if (capture & MF_LEAPER)
+            bb_for_each(same & ~found, [&](int q) {
+                if (leaper_attacks(capture, q, lines.occupied, of_side) & target) found |= bb_square<B>(q);
+            });
+    };
+    bb_for_each(candidates & after.dropped, [&](int q) { add_type(after.type_on(q), bb_square<B>(q)); });
+    for (B rest = candidates & ~after.dropped; rest;) {
+        const int t = board.piece_on[bb_first(rest)];
+        const B same = rest & bb_load<B>(board.piece_bb[t]);
+        rest &= ~same;
+        add_type(t, same);
+    }
     return found;
 }
 
@@ -78,9 +130,10 @@ template <class B> int exchange(const game_t &game, move_t move) {
     const int to = move_to(move);
     int side = (move & MOVE_KEEP_SIDE) ? stm : 1 - stm;
     // Without a recapture the move's own gain stands, whatever the other side could add.
-    const B recapturers = attackers_of<B>(after, to, side);
+    square_lines_t<B> lines{to, after.colour[WHITE] | after.colour[BLACK]};
+    const B recapturers = attackers_of<B>(after, lines, side);
     if (!recapturers) return gain0;
-    const B attackers = recapturers | attackers_of<B>(after, to, 1 - side);
+    const B attackers = recapturers | attackers_of<B>(after, lines, 1 - side);
 
     int rank[MAX_PIECE_TYPES];
     for (int i = 0; i < pt.piece_count; i++) rank[pt.value_order[i]] = i;

@@ -2,6 +2,12 @@
 // and pieces of every movement kind recapturing (cannons over a screen, two-stage horses).
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "board/position.h"
+#include "rules/attacks.h"
+#include "rules/movegen.h"
+#include "rules/test_variants.h"
 #include "search/exchange.h"
 #include "search/search_fixture.h"
 
@@ -63,6 +69,79 @@ TEST(StaticExchange, Cases) {
         const uint64_t key = game->board.position_hash;
         EXPECT_EQ(static_exchange(*game, move), c.expected) << c.what;
         EXPECT_EQ(game->board.position_hash, key) << c.what << ": the game's position changed";
+    }
+}
+
+// The exchange as the rules put it, slowly: the move played on a copy of the board, each piece
+// near the square tested by its whole capture targets there, then the recaptures in value order.
+template <class B> int exchange_by_the_rules(const game_t &game, move_t move) {
+    const piece_table_t &pt = game.pieces;
+    const int stm = game.board.side_to_move;
+    int white_gain = 0;
+    const int pickups = pickup_count(move), fields = pickups + drop_count(move);
+    for (int i = 0; i < fields; i++) {
+        const int value = pt.piece_value[field_type(move, i)];
+        white_gain += (i < pickups) == (field_side(move, i) == WHITE) ? -value : value;
+    }
+    const int gain0 = stm == WHITE ? white_gain : -white_gain;
+    if (pt.piece_value[move_piece(move)] < gain0) return gain0;
+    board_t copy = game.board;
+    apply_move<B>(copy, move);
+    const int to = move_to(move);
+    const B colour[2] = {bb_load<B>(copy.colour_bb[WHITE]), bb_load<B>(copy.colour_bb[BLACK])};
+    const B occupied = colour[WHITE] | colour[BLACK];
+    B attackers = 0;
+    bb_for_each(occupied & ~bb_square<B>(to), [&](int q) {
+        const int side = bb_test(colour[WHITE], q) ? WHITE : BLACK;
+        if (bb_test(attack_detail::capture_set(copy, side, bb_square<B>(q), occupied), to))
+            attackers |= bb_square<B>(q);
+    });
+    int side = (move & MOVE_KEEP_SIDE) ? stm : 1 - stm;
+    if (!(attackers & colour[side])) return gain0;
+    int gain[MAX_SQUARES + 2] = {gain0, pt.piece_value[copy.piece_on[to]] - gain0};
+    int d = 1;
+    for (;;) {
+        int mover = -1;
+        for (int i = 0; i < pt.piece_count && mover < 0; i++) {
+            const B these = attackers & colour[side] & bb_load<B>(copy.piece_bb[pt.value_order[i]]);
+            if (!these) continue;
+            mover = pt.value_order[i];
+            attackers &= ~bb_square<B>(bb_lowest(these));
+        }
+        if (mover < 0) break;
+        side = 1 - side;
+        d++;
+        gain[d] = pt.piece_value[mover] - gain[d - 1];
+    }
+    for (int i = d - 1; i >= 1; i--) gain[i - 1] = -std::max(-gain[i - 1], gain[i]);
+    return gain[0];
+}
+
+// Every capture of random playouts in every variant: the exchange finds the same attackers as
+// testing each piece's capture targets (lines looked up from the square, steppers reversed).
+TEST(StaticExchange, AgreesWithTheRulesInRandomPlayouts) {
+    std::mt19937 rng(5);
+    for (const std::string &name : test_variant_names()) {
+        game_ptr game = build_test_variant(name);
+        ASSERT_TRUE(game) << name;
+        for (int playout = 0; playout < 6; playout++) {
+            ASSERT_TRUE(set_position(*game, ""));
+            for (int ply = 0; ply < 120; ply++) {
+                ensure_history_room(*game, 1);
+                move_list_t list;
+                generate_moves(list, game->board, game->board.side_to_move);
+                for (int i = 0; i < list.count; i++) {
+                    const move_t move = list.moves[i];
+                    if (!is_capture(move)) continue;
+                    const int expected = game->board.wide ? exchange_by_the_rules<u128>(*game, move)
+                                                          : exchange_by_the_rules<uint64_t>(*game, move);
+                    ASSERT_EQ(static_exchange(*game, move), expected) << name << ": " << position_text(*game);
+                }
+                generate_legal_moves(*game, list);
+                if (list.count == 0) break;
+                make_move(*game, list.moves[rng() % list.count]);
+            }
+        }
     }
 }
 
