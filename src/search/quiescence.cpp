@@ -111,14 +111,27 @@ template <class B> int quiescence(search_worker_t &w, int alpha, int beta, int d
     order_moves(order, scores, list.count);
 
     int legal = list.count, best = stand;
+    // Built when the first move is tried (in check it would decide nothing): it decides most
+    // captures without making them, and the check test takes the rest.
+    legality_probe_t<B> probe;
+    bool probe_built = in_check;
     for (int k = 0; k < list.count; k++) {
         const int i = next_move_index(order);
         // Highest score first: after the first losing capture only losing ones follow.
         if (scores[i] < 0 && !in_check) break;
         const move_t mv = list.moves[i];
+        if (!probe_built) {
+            probe = make_legality_probe<B>(board, side, false);
+            probe_built = true;
+        }
+        const legality_t legality = probe_legality(probe, board, mv);
+        if (legality == ILLEGAL) {
+            legal--;
+            continue;
+        }
         make_move<B>(game, mv);
         cache_prefetch(game.eval_cache, board.position_hash);
-        if (in_check_test<B>(board, side)) {
+        if (legality == LEGALITY_UNKNOWN && in_check_test<B>(board, side)) {
             unmake_move<B>(game);
             legal--;
             continue;
