@@ -141,7 +141,7 @@ const bench_variant_t bench_variants[] = {
       "r1abqkb1nr/ppp1pppppp/2n2c4/3p6/3P6/2N2C4/PPP1PPPPPP/R1ABQKB1NR w KQkq - 4 4", nullptr}},
     {"grand",
      variant_grand,
-     {"r8r/1nbqkmcbn1/pppppppppp/10/10/10/10/PPPPPPPPPP/1NBQKMCBN1/R8R w - -", nullptr, nullptr}},
+     {"r8r/1nbqkcabn1/pppppppppp/10/10/10/10/PPPPPPPPPP/1NBQKCABN1/R8R w - -", nullptr, nullptr}},
     {"xiangqi",
      variant_xiangqi,
      {"rheakaehr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RHEAKAEHR w - - 0 1", nullptr, nullptr}},
