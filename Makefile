@@ -51,7 +51,7 @@ test: build-tests
 
 # The engine optimised with a profile of its own bench (the compiler's profile-guided
 # optimisation): an instrumented build runs `quarn bench`, and the second build uses what it
-# measured. The same moves and the same search, about 8% faster here; the binary is
+# measured. The same moves and the same search, about 5% faster here; the binary is
 # $(PGO_BUILD)/quarn.
 profile-build: deps-build
 	rm -rf $(PGO_BUILD)/profile
