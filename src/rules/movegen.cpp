@@ -271,6 +271,11 @@ template <class B> B evasion_mask(const board_t &board, int side) {
     return mask;
 }
 
+// The destinations generate_moves gives moves to.
+template <class B> B move_destinations(const board_t &board, int side) {
+    return board.in_check ? evasion_mask<B>(board, side) : bb_all<B>();
+}
+
 } // namespace
 
 template <class B>
@@ -296,16 +301,15 @@ void generate_set(move_list_t &list, const board_t &board, B from_mask, B to_mas
 
 template <class B> void generate_moves(move_list_t &list, const board_t &board, int side) {
     list.count = 0;
-    const B to_mask = board.in_check ? evasion_mask<B>(board, side) : bb_all<B>();
-    generate_set<B>(list, board, bb_all<B>(), to_mask, side);
+    generate_set<B>(list, board, bb_all<B>(), move_destinations<B>(board, side), side);
 }
 
 template <class B> bool generates_move(move_list_t &scratch, const board_t &board, int side, move_t move) {
     B movers = 0;
     for (int i = 0; i < pickup_count(move); i++) movers |= bb_square<B>(field_square(move, i));
     scratch.count = 0;
-    const B to_mask = board.in_check ? evasion_mask<B>(board, side) : bb_all<B>();
-    generate_set<B>(scratch, board, movers & bb_load<B>(board.colour_bb[side]), to_mask, side);
+    generate_set<B>(scratch, board, movers & bb_load<B>(board.colour_bb[side]),
+                    move_destinations<B>(board, side), side);
     for (int i = 0; i < scratch.count; i++)
         if (scratch.moves[i] == move) return true;
     return false;

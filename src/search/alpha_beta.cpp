@@ -221,14 +221,15 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
         }
         return step_t::next;
     };
-    int first = 0;
+    bool hash_tried = false, hash_cut = false;
     if (hash_move != 0 && w.hash_move_first && generates_move<B>(list, board, side, hash_move)) {
         const step_t step = search_move(0, hash_move, ORDER_HASH);
         if (step == step_t::stopped) return 0;
-        first = step == step_t::cut ? -1 : 1;
+        hash_tried = true;
+        hash_cut = step == step_t::cut;
     }
-    int legal = 0;
-    if (first >= 0) {
+    int legal = 1;
+    if (!hash_cut) {
         generate_moves<B>(list, board, side);
         if (list.count == 0) {
             m.best_at_ply[ply] = 0;
@@ -238,23 +239,16 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
         score_moves(game, m, context, list, scores);
         move_order_t order;
         order_moves(order, scores, list.count);
-        // The hash move, searched already, comes first; a full list (see MOVE_LIST_CAPACITY) may
-        // have lost it, and then it is passed over.
-        bool skip_hash = false;
         for (int pos = 0; pos < list.count; pos++) {
             const int i = next_move_index(order);
-            if (first == 1 && pos == 0) {
-                if (list.moves[i] == hash_move) continue;
-                skip_hash = true;
-            }
-            if (skip_hash && list.moves[i] == hash_move) continue;
+            // The hash move, searched already, comes first, unless a full list (see
+            // MOVE_LIST_CAPACITY) lost it.
+            if (hash_tried && pos == 0 && list.moves[i] == hash_move) continue;
             const step_t step = search_move(pos, list.moves[i], scores[i]);
             if (step == step_t::stopped) return 0;
             if (step == step_t::cut) break;
         }
         legal = list.count - illegal;
-    } else {
-        legal = 1;
     }
 
     // I. After the loop.

@@ -68,8 +68,9 @@ node_moves_t node_moves(const search_memory_t &memory, const order_context_t &co
     };
 }
 
-// Rules 6 to 12, for a move that is neither a capture nor a promotion.
-inline int quiet_score(const game_t &game, const node_moves_t &n, move_t move) {
+// Rules 6 to 12, for a move that is neither a capture nor a promotion; gain() is its piece-square
+// gain, asked for only when no table move matches.
+template <class Gain> inline int quiet_score(const node_moves_t &n, move_t move, Gain gain) {
     if (move == n.killer1) return 1100;
     if (move == n.killer2) return 1090;
     if (move == n.countermove) return 1000;
@@ -77,7 +78,7 @@ inline int quiet_score(const game_t &game, const node_moves_t &n, move_t move) {
     if (move == n.older_killer1) return threat ? 2080 : 1080;
     if (move == n.older_killer2) return threat ? 2070 : 1070;
     if (is_castling(move)) return threat ? 1500 : 500;
-    return (threat ? 1000 : 0) + piece_square_gain(game, move);
+    return (threat ? 1000 : 0) + gain();
 }
 
 inline int capture_score(const game_t &game, const node_moves_t &n, move_t move) {
@@ -97,17 +98,13 @@ inline int score_move(const game_t &game, const node_moves_t &n, move_t move) {
     const move_t shape = move & MOVE_SHAPE_MASK;
     if (shape == STEP_SHAPE) {
         if (field_type(move, 1) != field_type(move, 0)) return promotion_score(game, move);
-        const int type = field_type(move, 0), side = field_side(move, 0);
-        if (move == n.killer1) return 1100;
-        if (move == n.killer2) return 1090;
-        if (move == n.countermove) return 1000;
-        const bool threat = move == n.threat;
-        if (move == n.older_killer1) return threat ? 2080 : 1080;
-        if (move == n.older_killer2) return threat ? 2070 : 1070;
-        const int16_t *table = game.pieces.piece_square_table;
-        const int gain = table[psq_index(type, side, field_square(move, 1))] -
-                         table[psq_index(type, side, field_square(move, 0))];
-        return (threat ? 1000 : 0) + (side == WHITE ? gain : -gain);
+        return quiet_score(n, move, [&] {
+            const int type = field_type(move, 0), side = field_side(move, 0);
+            const int16_t *table = game.pieces.piece_square_table;
+            const int gain = table[psq_index(type, side, field_square(move, 1))] -
+                             table[psq_index(type, side, field_square(move, 0))];
+            return side == WHITE ? gain : -gain;
+        });
     }
     if (shape == CAPTURE_SHAPE) {
         if (field_type(move, 2) != field_type(move, 0)) return promotion_score(game, move);
@@ -115,7 +112,7 @@ inline int score_move(const game_t &game, const node_moves_t &n, move_t move) {
     }
     if (is_promotion(move)) return promotion_score(game, move);
     if (is_capture(move)) return capture_score(game, n, move);
-    return quiet_score(game, n, move);
+    return quiet_score(n, move, [&] { return piece_square_gain(game, move); });
 }
 
 } // namespace

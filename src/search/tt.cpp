@@ -58,7 +58,7 @@ uint8_t generation_of(uint64_t data) { return static_cast<uint8_t>(data >> 56); 
 int depth_of(uint64_t data) { return static_cast<int16_t>(data >> 32); }
 
 tt_entry_t *bucket_at(const hash_table_t *table, uint64_t key) {
-    return table->entries + (static_cast<uint32_t>(key) & static_cast<uint32_t>(table->size - 1));
+    return bucket_of(table->entries, table->size, key);
 }
 
 // The bucket's first entry holding the key, or null.

@@ -71,8 +71,7 @@ void tt_store(hash_table_t *table, uint64_t key, int depth, int score, int bound
 // wait for memory. Changes nothing in the table.
 inline void tt_prefetch(const hash_table_t *table, uint64_t key) {
     if (!table) return;
-    const char *bucket = reinterpret_cast<const char *>(
-        table->entries + (static_cast<uint32_t>(key) & static_cast<uint32_t>(table->size - 1)));
+    const char *bucket = reinterpret_cast<const char *>(bucket_of(table->entries, table->size, key));
     __builtin_prefetch(bucket);
     __builtin_prefetch(bucket + BUCKET_ENTRIES * sizeof(tt_entry_t) - 1);
 }
