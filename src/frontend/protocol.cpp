@@ -1012,6 +1012,9 @@ int run_protocol(const char *variant_file) {
     // Interfaces that do not accept "sigint=0" interrupt the engine with SIGINT; it must not kill
     // us. On a terminal Ctrl+C ends the engine as it ends any program.
     if (!isatty(0)) std::signal(SIGINT, SIG_IGN);
+    // A search that ends by itself wakes the wait for input at once: its move goes out without
+    // waiting for the next poll.
+    if (enable_input_wake()) search_set_end_notice(wake_input_wait);
 
     static char line[MAX_LINE_LENGTH + 1];
     for (;;) {

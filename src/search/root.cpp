@@ -39,6 +39,34 @@ template bool is_legal_move<u128>(game_t &, move_t);
 
 namespace {
 
+template <class B> search_result_t instant_reply_width(game_t &game) {
+    search_result_t result;
+    const int side = game.board.side_to_move;
+    ensure_history_room(game, 1);
+    if (tt_data_t e; tt_probe(game.transposition_table, game.board.position_hash, e) && e.move &&
+                     is_legal_move<B>(game, e.move))
+        result.best = e.move;
+    move_list_t list;
+    game.board.in_check = false;
+    generate_moves<B>(list, game.board, side);
+    for (int i = 0; i < list.count && !result.best; i++) {
+        make_move<B>(game, list.moves[i]);
+        if (!in_check_test<B>(game.board, side)) result.best = list.moves[i];
+        unmake_move<B>(game);
+    }
+    result.found = result.best != 0;
+    result.root_in_check = game.root_in_check = in_check_test<B>(game.board, side);
+    return result;
+}
+
+} // namespace
+
+search_result_t instant_reply(game_t *game) {
+    return game->board.wide ? instant_reply_width<u128>(*game) : instant_reply_width<uint64_t>(*game);
+}
+
+namespace {
+
 // Key of the position after move, from the key before it.
 uint64_t key_after(uint64_t key, move_t move) {
     const int fields = pickup_count(move) + drop_count(move);

@@ -35,6 +35,7 @@ std::atomic<bool> finished{true};
 game_t *searched_game = nullptr;
 int searched_depth = 0;
 search_result_t thread_result;
+std::atomic<void (*)()> end_notice{nullptr};
 
 // Worker i, made with its own tables when first needed; false when memory is short.
 bool make_worker(int i) {
@@ -122,6 +123,7 @@ void finish_search(game_t *game) {
 void *search_thread_main(void *) {
     thread_result = run_search(searched_depth);
     finished.store(true, std::memory_order_release);
+    if (void (*notice)() = end_notice.load(std::memory_order_acquire)) notice();
     return nullptr;
 }
 
@@ -161,6 +163,8 @@ void search_start(game_t *game, int depth_limit) {
 bool search_running() { return searched_game != nullptr; }
 
 bool search_finished() { return finished.load(std::memory_order_acquire); }
+
+void search_set_end_notice(void (*notice)()) { end_notice.store(notice, std::memory_order_release); }
 
 void search_stop() { shared.stop.store(true, std::memory_order_relaxed); }
 
