@@ -226,13 +226,9 @@ void read_castling(reader_t &r, const char *&p) {
                 define_random_castling(colour, king, outermost_partner(game, b, colour, king, wing), marks);
             continue;
         }
+        // The variant's own castling of that wing, wherever its king and partner stand.
         if (wing >= 0) {
-            if (!b.wide) {
-                const u128 narrow[2] = {0x11, 0x90};
-                marks |= narrow[wing] << (colour ? 56 : 0);
-            } else {
-                marks |= geometry.castle_origin[wing][colour];
-            }
+            marks |= geometry.castle_origin[wing][colour];
             continue;
         }
         if (c == '-' || !std::isalpha(static_cast<unsigned char>(c))) continue;

@@ -384,6 +384,31 @@ TEST(VariantFile, CastlingLines) {
     EXPECT_EQ(geometry.castle_origin[0][WHITE], 0u) << "no castling towards the a-file";
 }
 
+// Castling lines on 8x8 boards castle wherever their king and partner stand, for both sides:
+// 21 rook moves (19 with the b-rook), 5 king steps and the two castlings.
+TEST(VariantFile, CastlingLinesOnEightByEight) {
+    const struct {
+        const char *name, *fen;
+        uint64_t depth1;
+    } cases[] = {
+        {"King on d", "r2k3r/8/8/8/8/8/8/R2K3R w KQkq - 0 1", 26},
+        {"King on d", "r2k3r/8/8/8/8/8/8/R2K3R b KQkq - 0 1", 26},
+        {"King on d", "r2k3r/8/8/8/8/8/8/R2K3R w Kk - 0 1", 25},
+        {"Rook on b", "1r2k2r/8/8/8/8/8/8/1R2K2R w KQkq - 0 1", 26},
+        {"Rook on b", "1r2k2r/8/8/8/8/8/8/1R2K2R b KQkq - 0 1", 26},
+        {"Rook on b", "1r2k2r/8/8/8/8/8/8/1R2K2R b KQk - 0 1", 25},
+    };
+    for (const auto &c : cases) {
+        std::string m;
+        game_ptr game = build_from_file(test_data("variants/castling_8x8.txt"), c.name, &m);
+        ASSERT_TRUE(game) << c.name;
+        EXPECT_EQ(m, "") << c.name;
+        new_game(game.get());
+        ASSERT_TRUE(read_fen(game.get(), c.fen)) << c.fen;
+        EXPECT_EQ(perft(*game, 1), c.depth1) << c.name << " " << c.fen;
+    }
+}
+
 // The sample variants castle as their rules say ("Castling:" lines off 8x8): perft counts of
 // their start positions and of open back ranks from Fairy-Stockfish (UCI_Variant embassy,
 // centaur, shako, modern, chancellor, almost; the same letters in both programs).
