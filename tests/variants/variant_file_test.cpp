@@ -359,7 +359,8 @@ TEST(VariantFile, SampleVariantsLoadWithSaneStartPositions) {
 }
 
 // Castling lines: three squares on one rank of White's half, the destination on the partner's
-// side; Black's castling mirrors White's. Only the good line castles (towards the j-file only).
+// side, the king two squares or more; Black's castling mirrors White's. Only the good line
+// castles (towards the j-file only).
 TEST(VariantFile, CastlingLines) {
     std::string m;
     game_ptr game = build_from_file(test_data("variants/castling.txt"), "Castling lines", &m);
@@ -371,9 +372,12 @@ TEST(VariantFile, CastlingLines) {
     const char *rank =
         "Castling squares must lie on one rank of White's half, the destination on the partner's "
         "side, line skipped";
+    const char *step = "Castling must move the king two squares or more, or it reads as the king's step, "
+                       "line skipped";
     for (const std::string &line :
          {"5: " + std::string(needs), "6: " + std::string(rank), "7: " + std::string(rank),
-          "8: " + std::string(rank), "9: " + std::string(rank)})
+          "8: " + std::string(rank), "9: " + std::string(rank), "11: " + std::string(step),
+          "12: " + std::string(step)})
         EXPECT_TRUE(has_line(m, f + line)) << line << "\n" << m;
     new_game(game.get());
     // Square names here are the notation's (ranks from 1 on eight ranks).
