@@ -248,8 +248,7 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
     // Start.
     w.stats = search_stats_t{};
     w.hash_move_first = hash_move_leads_order(game.pieces);
-    w.helper_moves = 0;
-    w.published_moves.store(0, std::memory_order_relaxed);
+    w.limit_check_at = 0;
     game.root_in_check = false;
     game.extra_time = 0;
     game.clock_side = side;

@@ -49,8 +49,10 @@ struct search_worker_t {
     search_shared_t *shared = nullptr;
     int id = 0; // 0: the worker that keeps time, prints and decides
     search_stats_t stats;
-    std::atomic<uint64_t> published_moves{0}; // a helper's moves_searched, every 1024 nodes
-    uint64_t helper_moves = 0;                // worker 0: the helpers' count at its last look
+    // moves_searched as the other workers see it: a helper's every 1024 nodes, any worker's near a
+    // node limit.
+    std::atomic<uint64_t> published_moves{0};
+    uint64_t limit_check_at = 0; // with several workers: the count at which to look at the node limit next
     root_moves_t root;
     uint8_t seen[65536]; // repetition counters of the printed line
     uint64_t random_state = 0;
@@ -66,9 +68,13 @@ inline bool search_stopped(const search_worker_t &w) {
 }
 inline void stop_search(search_worker_t &w) { w.shared->stop.store(true, std::memory_order_relaxed); }
 
-// The moves searched by every worker so far, as worker 0 sees them.
+// The moves searched by every worker so far, as worker w sees them: its own and the others' last
+// published counts.
 inline uint64_t total_moves_searched(const search_worker_t &w) {
-    return w.stats.moves_searched + w.helper_moves;
+    uint64_t total = w.stats.moves_searched;
+    for (int i = 0; i < w.shared->worker_count; i++)
+        if (i != w.id) total += w.shared->workers[i]->published_moves.load(std::memory_order_relaxed);
+    return total;
 }
 
 // Makes the worker's game a copy of `game` (its history included) that searches with the shared

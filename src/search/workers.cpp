@@ -68,14 +68,20 @@ void prepare_search(game_t *game) {
     if (fifty_count(*game) <= 99 && count_repetitions(*game) <= 2) tt_new_search(game->transposition_table);
     ensure_history_room(*game, 2 * MAX_PLY + 8);
     for (int i = 0; i < count; i++) {
-        worker_list[i]->shared = &shared;
-        worker_take_game(*worker_list[i], *game);
+        search_worker_t &w = *worker_list[i];
+        w.shared = &shared;
+        worker_take_game(w, *game);
+        // The counts of the search before are cleared before any thread starts: worker 0 may add
+        // up the helpers' counts (its first line, the node limit) before a helper has begun.
+        w.published_moves.store(0, std::memory_order_relaxed);
     }
 }
 
 void *helper_main(void *worker) {
     search_worker_t &w = *static_cast<search_worker_t *>(worker);
     search_on_worker(w, SEARCH_MAX_ITERATIONS);
+    // A helper that ends before worker 0 (a mate found) leaves its whole count to the node limit.
+    w.published_moves.store(w.stats.moves_searched, std::memory_order_relaxed);
     return nullptr;
 }
 
@@ -96,6 +102,8 @@ search_result_t run_search(int depth_limit) {
         started[i] = start_thread(helpers[i], helper_main, worker_list[i]);
     search_result_t result = search_on_worker(*worker_list[0], depth_limit);
     shared.stop.store(true, std::memory_order_relaxed);
+    // Worker 0's total holds the helpers' counts as last published: the true ones replace them.
+    result.nodes = worker_list[0]->stats.moves_searched;
     for (int i = 1; i < shared.worker_count; i++) {
         if (!started[i]) continue;
         pthread_join(helpers[i], nullptr);
