@@ -21,6 +21,15 @@ struct search_stats_t {
     uint64_t branches_pruned = 0;
 };
 
+// The last iteration a worker completed: its depth, move, score and line.
+struct completed_iteration_t {
+    int depth = 0; // 0: none
+    move_t best = 0;
+    int score = 0;
+    move_t line[MAX_PLY] = {};
+    int line_length = 0;
+};
+
 // The root's moves with their scores, ordering values and subtree sizes.
 struct root_moves_t {
     move_list_t list;
@@ -41,6 +50,9 @@ struct search_shared_t {
     std::atomic<printer_t> thinking_out{nullptr};
     uint64_t node_limit = 0; // over all workers together; 0 = none
     int worker_count = 1;
+    // The deepest iteration worker 0 has completed: a helper leaves an iteration that worker 0 has
+    // finished and goes on deeper.
+    std::atomic<int> completed_depth{0};
     search_worker_t *const *workers = nullptr; // worker 0 first
 };
 
@@ -57,6 +69,11 @@ struct search_worker_t {
     uint8_t seen[65536]; // repetition counters of the printed line
     uint64_t random_state = 0;
     bool hash_move_first = false; // the variant lets a node try its hash move before generating
+    // A table entry of the node's own depth ends the node too. With one worker only a deeper one
+    // does; with several, the helpers' entries of the iteration worker 0 is in would otherwise
+    // serve only as moves to try first.
+    int table_depth_slack = 0;
+    completed_iteration_t completed; // what a helper offers worker 0 once it has stopped
 
     // A helper's own tables; worker 0 searches with the game's.
     search_memory_t *memory = nullptr;
