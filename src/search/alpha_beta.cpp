@@ -80,7 +80,7 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
         const tt_data_t *e = &entry;
         w.stats.tt_hits++;
         hash_move = e->move;
-        if (depth < e->depth && fifty <= 79) {
+        if (depth < e->depth + w.table_depth_slack && fifty <= 79) {
             if (e->bound == BOUND_EXACT) {
                 // The line takes the table's move only when it is a move of this position: another
                 // thread's store, or another position with the same key, may have written it.

@@ -251,6 +251,49 @@ TEST(Think, SearchLeavesThePositionUnchanged) {
     }
 }
 
+// With several workers the count of a thinking line is this search's alone: the helpers of a
+// long search before it must not show in the first lines of a short one.
+TEST(Think, NodeCountsWithSeveralWorkersAreThoseOfTheSearchShown) {
+    set_search_worker_count(2);
+    prepared_game_t game = thinking_game(nullptr);
+    game->analysing = true;
+    const uint64_t long_search = think(game.get(), 9).nodes;
+    game->node_limit = 3000;
+    for (const char *fen : {"r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+                            "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"}) {
+        read_fen(game.get(), fen);
+        printed.clear();
+        const search_result_t result = think(game.get(), SEARCH_MAX_ITERATIONS);
+        ASSERT_TRUE(result.found);
+        ASSERT_LT(result.nodes * 10, long_search) << fen;
+        for (const thinking_line_t &line : thinking_lines()) EXPECT_LE(line.nodes, result.nodes) << printed;
+    }
+    set_search_worker_count(1);
+}
+
+// A node limit holds for the workers together: one worker stops at the limit exactly, several
+// within a few percent above it (none of them may stop the search before the sum is there).
+TEST(Think, NodeLimitBoundsTheMovesOfAllWorkersTogether) {
+    for (const int workers : {1, 3, 8}) {
+        set_search_worker_count(workers);
+        for (const uint64_t limit : {5000u, 60000u}) {
+            prepared_game_t game =
+                thinking_game("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+            game->analysing = true;
+            game->node_limit = limit;
+            const search_result_t result = think(game.get(), SEARCH_MAX_ITERATIONS);
+            ASSERT_TRUE(result.found);
+            if (workers == 1) {
+                EXPECT_EQ(result.nodes, limit);
+            } else {
+                EXPECT_GE(result.nodes, limit) << workers << " workers";
+                EXPECT_LE(result.nodes, limit + limit / 20) << workers << " workers";
+            }
+        }
+    }
+    set_search_worker_count(1);
+}
+
 // ---- Quiescence --------------------------------------------------------------------------------
 
 int static_score(game_t &game) {
