@@ -8,6 +8,7 @@
 
 #include "board/game.h"
 #include "board/move.h"
+#include "rules/game_end.h"
 #include "search/search_memory.h"
 
 struct hash_table_t;
@@ -55,6 +56,10 @@ struct search_worker_t {
     uint8_t seen[65536]; // repetition counters of the printed line
     uint64_t random_state = 0;
     bool hash_move_first = false; // the variant lets a node try its hash move before generating
+    // The earliest history index that a repetition verdict other than the draw, met in the subtree
+    // being searched, was decided by (NO_REPETITION_REACH: none). A node whose subtree reached above
+    // its own position has a score that depends on the line that led to it.
+    int repetition_reach = NO_REPETITION_REACH;
 
     // A helper's own tables; worker 0 searches with the game's.
     search_memory_t *memory = nullptr;
