@@ -368,6 +368,7 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
         iteration_t it{&w, t0, d + 1, pondered};
         bool complete = true;
         const uint64_t searched_before = w.stats.moves_searched;
+        w.repetition_reach = NO_REPETITION_REACH;
         m.pv[0][0] = best;
         m.pv_length[0] = 1;
         for (int M = 0; M < root.legal; M++) {
@@ -444,7 +445,9 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
         }
         if (complete || w.id == 0) {
             walk_line<B>(w);
-            store_line(game, E);
+            // A line whose score came from a repetition verdict keeps it out of the table: the
+            // positions along it may be reached by other lines.
+            if (w.repetition_reach == NO_REPETITION_REACH) store_line(game, E);
             print_thinking(it, E,
                            w.stats.moves_searched - searched_before > static_cast<uint64_t>(root.legal));
         }

@@ -8,6 +8,7 @@
 
 #include "board/game.h"
 #include "board/move.h"
+#include "rules/game_end.h"
 #include "search/search_memory.h"
 
 struct hash_table_t;
@@ -74,6 +75,10 @@ struct search_worker_t {
     // serve only as moves to try first.
     int table_depth_slack = 0;
     completed_iteration_t completed; // what a helper offers worker 0 once it has stopped
+    // The earliest history index that a repetition verdict other than the draw, met in the subtree
+    // being searched, was decided by (NO_REPETITION_REACH: none). A node whose subtree reached above
+    // its own position has a score that depends on the line that led to it.
+    int repetition_reach = NO_REPETITION_REACH;
 
     // A helper's own tables; worker 0 searches with the game's.
     search_memory_t *memory = nullptr;
