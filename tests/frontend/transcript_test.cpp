@@ -118,6 +118,7 @@ struct run_result_t {
     std::string out, err;
     int status = -1;
     bool timed_out = false;
+    bool no_terminal = false; // the transcript wants a terminal and the system gives none
 };
 
 void drain(int fd, std::string *into) {
@@ -129,13 +130,18 @@ void drain(int fd, std::string *into) {
 // other side in `control`) echoes nothing and writes line feeds as they are. -1 on failure.
 int open_terminal(int &control) {
     control = posix_openpt(O_RDWR | O_NOCTTY);
-    if (control < 0 || grantpt(control) || unlockpt(control)) return -1;
-    const int side = open(ptsname(control), O_RDWR | O_NOCTTY);
+    const int side = control >= 0 && !grantpt(control) && !unlockpt(control)
+                         ? open(ptsname(control), O_RDWR | O_NOCTTY)
+                         : -1;
     termios mode{};
-    if (side < 0 || tcgetattr(side, &mode)) return -1;
-    mode.c_lflag &= ~tcflag_t(ECHO | ECHONL);
-    mode.c_oflag &= ~tcflag_t(OPOST);
-    return tcsetattr(side, TCSANOW, &mode) ? -1 : side;
+    if (side >= 0 && !tcgetattr(side, &mode)) {
+        mode.c_lflag &= ~tcflag_t(ECHO | ECHONL);
+        mode.c_oflag &= ~tcflag_t(OPOST);
+        if (!tcsetattr(side, TCSANOW, &mode)) return side;
+    }
+    if (side >= 0) close(side);
+    if (control >= 0) close(control);
+    return -1;
 }
 
 run_result_t run_engine(const transcript_t &t, int timeout_seconds) {
@@ -145,7 +151,11 @@ run_result_t run_engine(const transcript_t &t, int timeout_seconds) {
         // Both directions go through the terminal: the test writes and reads its control side.
         int control = -1;
         const int side = open_terminal(control);
-        if (side < 0) return {};
+        if (side < 0) {
+            run_result_t none;
+            none.no_terminal = true;
+            return none;
+        }
         for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1]}) close(fd);
         in_pipe[0] = side;
         out_pipe[1] = dup(side);
@@ -286,6 +296,7 @@ TEST_P(Transcript, Matches) {
     std::string path = std::string(QUARN_TEST_DATA) + "/protocol/" + GetParam();
     transcript_t t = read_transcript(path);
     run_result_t r = run_engine(t, 120);
+    if (r.no_terminal) GTEST_SKIP() << "no pseudo-terminal here (posix_openpt)";
     ASSERT_FALSE(r.timed_out) << "engine did not exit; output so far:\n" << r.out;
     ASSERT_TRUE(WIFEXITED(r.status)) << "engine died with signal " << WTERMSIG(r.status) << "\n" << r.err;
     EXPECT_EQ(WEXITSTATUS(r.status), 0);
