@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "build_version.h"
 #include "frontend/bench.h"
@@ -36,6 +37,7 @@ constexpr const char *HELP_TEXT =
     "A chess-variant engine for interfaces that speak the xboard/WinBoard protocol (version 2)\n"
     "on standard input and output, such as \"xboard -fcp quarn\". VARIANT-FILE is a variant\n"
     "configuration file; its variants are offered in the option \"Variant fairy selects\".\n"
+    "Without it, an installed quarn takes the sample variant file installed with it.\n"
     "\n"
     "  bench [DEPTH]    search a fixed set of positions DEPTH iterations deep (8) and print the\n"
     "                   node count, the search's signature, and the speed\n"
@@ -85,7 +87,30 @@ std::string unreadable_reason(const char *path) {
     return error ? std::strerror(error) : "";
 }
 
+// The sample variant file of an installed engine, found from the binary's own place (its
+// directory and the relative path the build gives, "../share/games/quarn/variants.txt"), so that
+// an interface that starts the bare binary, as the registration does, gets the sample variants.
+// Empty when the binary is not installed beside it, as in a build folder.
+std::string installed_variant_file() {
+#ifdef QUARN_SAMPLE_VARIANTS
+    char binary[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", binary, sizeof binary - 1);
+    if (length <= 0) return {};
+    binary[length] = '\0';
+    std::string path(binary);
+    path.resize(path.rfind('/') + 1);
+    path += QUARN_SAMPLE_VARIANTS;
+    char resolved[PATH_MAX];
+    if (!realpath(path.c_str(), resolved) || access(resolved, R_OK) != 0) return {};
+    return resolved;
+#else
+    return {};
+#endif
+}
+
 int run_engine(const char *variant_file) {
+    const std::string sample = variant_file ? std::string() : installed_variant_file();
+    if (!sample.empty()) variant_file = sample.c_str();
     if (variant_file) {
         const std::string reason = unreadable_reason(variant_file);
         if (!reason.empty()) {

@@ -673,20 +673,49 @@ after_t on_board(const char *) {
     return after_t::engine_turn;
 }
 
-// Developer command: the full static evaluation and its parts, each from White's view.
+// Developer command: the full static evaluation and its parts, each from White's view, as they
+// add up to the total: piece squares, king placement and mobility enter it together, a quarter
+// of their sum.
 after_t on_eval(const char *) {
     if (!frontend.game) return after_t::next_line;
-    eval_parts_t parts;
-    evaluate_parts(frontend.game, parts);
-    const struct {
-        const char *name;
-        int value;
-    } lines[] = {{"Material", parts.material}, {"Development", parts.development},
-                 {"Pawns", parts.pawns},       {"Mobility", parts.mobility},
-                 {"Lines", parts.lines},       {"King placement", parts.king_placement},
-                 {"Safety", parts.safety},     {"Threats", parts.threats}};
-    for (const auto &line : lines) protocol_printf("%s: %d\n", line.name, line.value);
-    protocol_printf("Evaluation: %d\n", parts.total);
+    eval_parts_t p;
+    evaluate_parts(frontend.game, p);
+    if (p.lone_king) {
+        protocol_printf("Lone king ending: %d\n", p.total);
+    } else {
+        const struct {
+            const char *name;
+            int value;
+        } lines[] = {{"Material", p.material}, {"Development", p.development}, {"Pawns", p.pawns},
+                     {"Lines", p.lines},       {"Safety", p.safety},           {"Threats", p.threats}};
+        for (const auto &line : lines) protocol_printf("%s: %d\n", line.name, line.value);
+        protocol_printf("Placement: %d (a quarter of piece squares %d, king placement %d and mobility %d)\n",
+                        p.placement, p.piece_squares, p.king_placement, p.mobility);
+        protocol_printf("Endgame: %d\n", p.endgame);
+        protocol_printf("Side to move: %d\n", p.side_to_move);
+        protocol_printf("Fifty-move rule: %d\n", p.fifty_moves);
+    }
+    protocol_printf("Evaluation: %d\n", p.total);
+    return after_t::engine_turn;
+}
+
+// The commands a person types at a terminal.
+after_t on_help(const char *) {
+    static const char *const lines[] = {
+        "Commands, one a line:",
+        "  new                     a new game of normal chess; the engine plays Black",
+        "  e2e4, e7e8q, N@e4, O-O  your move; the engine answers when it is its turn",
+        "  go                      the engine plays the side to move from now on",
+        "  force                   the engine stops playing; moves are just entered, for both sides",
+        "  st 5, sd 6              at most 5 seconds a move; at most 6 plies deep",
+        "  post, nopost            thinking lines on or off: depth, score, time, nodes, line",
+        "  board, eval, perft 3    the position, its evaluation, a move count",
+        "  undo, remove            take back one move, or two",
+        "  ?                       move now: the engine plays the best move found so far",
+        "  quit                    end the program (also Ctrl+D)",
+        "Until a time control is given (st, level or time) the engine thinks 5 seconds a move.",
+    };
+    for (const char *line : lines) protocol_printf("%s\n", line);
     return after_t::engine_turn;
 }
 
@@ -770,6 +799,7 @@ const row_t command_rows[] = {
     {test_t::equals, "quit", nullptr, on_quit},
     {test_t::equals, "board", nullptr, on_board},
     {test_t::equals, "eval", nullptr, on_eval},
+    {test_t::equals, "help", nullptr, on_help},
 };
 
 bool row_matches(const row_t &row, const char *text) {
@@ -1028,6 +1058,12 @@ int run_protocol(const char *variant_file) {
     // A search that ends by itself wakes the wait for input at once: its move goes out without
     // waiting for the next poll.
     if (enable_input_wake()) search_set_end_notice(wake_input_wait);
+    // A person at a terminal is told what this is; an interface reads and writes pipes and sees
+    // nothing before its own handshake.
+    if (isatty(0) && isatty(1))
+        protocol_printf("%s %s, a chess-variant engine for xboard and other interfaces: type 'help' for the "
+                        "commands\n",
+                        ENGINE_NAME, ENGINE_VERSION);
 
     static char line[MAX_LINE_LENGTH + 1];
     for (;;) {

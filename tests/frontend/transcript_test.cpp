@@ -13,6 +13,8 @@
 //   raw TEXT   sent without a line feed (C escapes \n, \0, \xHH are decoded)
 //   fill N C   the character C N times, sent without a line feed
 //   args A B   command-line arguments (@DATA@ replaced)
+//   terminal   standard input and output are a terminal (a pseudo-terminal without echo), as
+//              for a person who types the commands; otherwise they are pipes, as for an interface
 //   # ...      comment
 // After the last line the engine's input is closed; it must exit with status 0 within the timeout.
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@
 #include <chrono>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <optional>
 #include <poll.h>
@@ -28,6 +31,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -40,6 +44,7 @@ struct step_t {
 };
 
 struct transcript_t {
+    bool terminal = false;
     std::vector<std::string> args;
     std::vector<step_t> steps;
 };
@@ -79,7 +84,9 @@ transcript_t read_transcript(const std::string &path) {
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
-        if (line.rfind("args ", 0) == 0) {
+        if (line == "terminal") {
+            t.terminal = true;
+        } else if (line.rfind("args ", 0) == 0) {
             std::istringstream words(replace_data(line.substr(5)));
             for (std::string w; words >> w;) t.args.push_back(w);
         } else if (line.rfind("sleep ", 0) == 0) {
@@ -111,6 +118,7 @@ struct run_result_t {
     std::string out, err;
     int status = -1;
     bool timed_out = false;
+    bool no_terminal = false; // the transcript wants a terminal and the system gives none
 };
 
 void drain(int fd, std::string *into) {
@@ -118,9 +126,42 @@ void drain(int fd, std::string *into) {
     for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) into->append(buf, static_cast<size_t>(n));
 }
 
+// A pseudo-terminal for the engine's standard input and output: the engine's side (returned, the
+// other side in `control`) echoes nothing and writes line feeds as they are. -1 on failure.
+int open_terminal(int &control) {
+    control = posix_openpt(O_RDWR | O_NOCTTY);
+    const int side = control >= 0 && !grantpt(control) && !unlockpt(control)
+                         ? open(ptsname(control), O_RDWR | O_NOCTTY)
+                         : -1;
+    termios mode{};
+    if (side >= 0 && !tcgetattr(side, &mode)) {
+        mode.c_lflag &= ~tcflag_t(ECHO | ECHONL);
+        mode.c_oflag &= ~tcflag_t(OPOST);
+        if (!tcsetattr(side, TCSANOW, &mode)) return side;
+    }
+    if (side >= 0) close(side);
+    if (control >= 0) close(control);
+    return -1;
+}
+
 run_result_t run_engine(const transcript_t &t, int timeout_seconds) {
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) return {};
+    if (t.terminal) {
+        // Both directions go through the terminal: the test writes and reads its control side.
+        int control = -1;
+        const int side = open_terminal(control);
+        if (side < 0) {
+            run_result_t none;
+            none.no_terminal = true;
+            return none;
+        }
+        for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1]}) close(fd);
+        in_pipe[0] = side;
+        out_pipe[1] = dup(side);
+        in_pipe[1] = control;
+        out_pipe[0] = dup(control);
+    }
     pid_t pid = fork();
     if (pid == 0) {
         dup2(in_pipe[0], 0);
@@ -150,7 +191,14 @@ run_result_t run_engine(const transcript_t &t, int timeout_seconds) {
             done += static_cast<size_t>(n);
         }
     }
-    close(in_pipe[1]);
+    // The end of input: a terminal's end-of-file character (the engine's side stays open until it
+    // exits, and reading the control side then fails), or the pipe closed.
+    if (t.terminal) {
+        const char end_of_file = 4;
+        if (::write(in_pipe[1], &end_of_file, 1) != 1) kill(pid, SIGKILL);
+    } else {
+        close(in_pipe[1]);
+    }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {
@@ -164,6 +212,7 @@ run_result_t run_engine(const transcript_t &t, int timeout_seconds) {
     }
     out_reader.join();
     err_reader.join();
+    if (t.terminal) close(in_pipe[1]);
     close(out_pipe[0]);
     close(err_pipe[0]);
     r.status = status;
@@ -247,6 +296,7 @@ TEST_P(Transcript, Matches) {
     std::string path = std::string(QUARN_TEST_DATA) + "/protocol/" + GetParam();
     transcript_t t = read_transcript(path);
     run_result_t r = run_engine(t, 120);
+    if (r.no_terminal) GTEST_SKIP() << "no pseudo-terminal here (posix_openpt)";
     ASSERT_FALSE(r.timed_out) << "engine did not exit; output so far:\n" << r.out;
     ASSERT_TRUE(WIFEXITED(r.status)) << "engine died with signal " << WTERMSIG(r.status) << "\n" << r.err;
     EXPECT_EQ(WEXITSTATUS(r.status), 0);
