@@ -155,8 +155,10 @@ std::string printable(std::string_view t) { return std::string(t.substr(0, 40));
 
 // ---- Board, texts, zones and rules -------------------------------------------------------------
 
+// A board of one rank has no room for the evaluation's rank before the last, nor for Black's
+// castling on a rank of its own.
 bool board_size_accepted(int files, int ranks) {
-    return files >= 1 && ranks >= 1 && files <= MAX_FILES && ranks <= MAX_RANKS &&
+    return files >= 1 && ranks >= 2 && files <= MAX_FILES && ranks <= MAX_RANKS &&
            files * ranks <= MAX_SQUARES && (files > 7 || ranks > 7);
 }
 
@@ -182,10 +184,11 @@ void on_board(reader_t &r, std::string_view value) {
         return;
     }
     if (!board_size_accepted(files, ranks)) {
-        report(
-            r,
-            "board %dx%d refused: at most 16 files, 16 ranks and 128 squares, and more than 7 files or ranks",
-            files, ranks);
+        report(r,
+               "board %dx%d refused: at most 16 files, 16 ranks and 128 squares, at least 2 ranks, and more "
+               "than 7 "
+               "files or ranks",
+               files, ranks);
         r.failed = true;
         return;
     }

@@ -125,7 +125,10 @@ TEST(VariantFile, BoardSizesAcceptedAndRefused) {
         bool accepted;
     } cases[] = {{"16x8", true},
                  {"8x16", true},
-                 {"8x1", true},
+                 // One rank leaves the evaluation no rank before the last.
+                 {"8x1", false},
+                 {"16x1", false},
+                 {"8x2", true},
                  {"1x8", true},
                  {"7x7", false},
                  {"17x8", false},
