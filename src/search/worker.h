@@ -55,6 +55,7 @@ struct search_worker_t {
     uint8_t seen[65536]; // repetition counters of the printed line
     uint64_t random_state = 0;
     bool hash_move_first = false; // the variant lets a node try its hash move before generating
+    int quiescence_left = 0;      // nodes the current quiescence search may still visit
 
     // A helper's own tables; worker 0 searches with the game's.
     search_memory_t *memory = nullptr;
