@@ -46,7 +46,7 @@ void forget_reply_times();
 // Below INSTANT_REPLY_FACTOR reserves on the clock a search no longer pays: the engine answers
 // at once with the table's move or the first legal one, which costs a small fraction of a
 // millisecond, so that a long game on a clock without increment still finishes.
-constexpr int INSTANT_REPLY_FACTOR = 2;
+constexpr int INSTANT_REPLY_FACTOR = 3;
 // True when the clock is too nearly gone for a search; never under a fixed time per move,
 // without a clock, or while pondering and analysing.
 bool clock_nearly_gone(const game_t *game);

@@ -94,7 +94,7 @@ TEST(TimeControl, OverrunsAreKeptBack) {
     EXPECT_EQ(time_allotment(&game), 15) << "a twentieth is still less than 300 ms less the reserve";
     game.time_left[0] = game.time_left[1] = 100;
     EXPECT_EQ(time_allotment(&game), 100 - reserve > 5 ? 5 : std::max(0, 100 - reserve));
-    EXPECT_TRUE(clock_nearly_gone(&game)) << "100 ms is less than two reserves now";
+    EXPECT_TRUE(clock_nearly_gone(&game)) << "100 ms is less than three reserves now";
     game_t fixed;
     use_fixed_time(&fixed, 1000);
     fixed.search_start_us = clock_now_us() - 5000 * 1000;
