@@ -145,6 +145,7 @@ void think_and_answer(game_t *game) {
     }
     game->pondering = false;
     game->ponder_move = 0;
+    const bool searched = !clock_nearly_gone(game);
     const search_result_t result = search_serving_input(game, frontend.depth_limit, search_command_handler);
     if (!result.found) {
         print_no_move_result(*game);
@@ -154,6 +155,7 @@ void think_and_answer(game_t *game) {
     make_move(*game, result.best);
     game->ponder_move = result.ponder;
     print_move(*game, result.best);
+    if (searched) note_reply_time(game);
     if (game->moves_to_go != 0 && --game->moves_to_go == 0) game->moves_to_go = game->moves_per_control;
 }
 

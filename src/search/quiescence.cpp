@@ -85,6 +85,12 @@ template <class B> int quiescence(search_worker_t &w, int alpha, int beta, int d
     const int stand = evaluate<B>(&game, side, alpha, beta);
     w.stats.nodes_visited++;
     if (P >= SEARCH_PLY_LIMIT) return stand;
+    // Each quiescence search from the horizon visits a bounded number of nodes: where dozens of
+    // pieces can take each other (walls of pawns in contact), the captures would otherwise cross
+    // into a tree that no depth limit of the full-width search keeps small. Ordinary positions
+    // stay far below the bound.
+    if (depth == 0) w.quiescence_left = QUIESCENCE_NODE_BUDGET;
+    if (--w.quiescence_left < 0) return stand;
 
     if (stand > alpha) {
         if (stand >= beta || depth < -20) return stand;

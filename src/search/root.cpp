@@ -42,6 +42,10 @@ namespace {
 template <class B> search_result_t instant_reply_width(game_t &game) {
     search_result_t result;
     const int side = game.board.side_to_move;
+    game.clock_side = side;
+    game.clock_ply = game.history_length;
+    game.extra_time = 0;
+    clock_start(&game);
     ensure_history_room(game, 1);
     if (tt_data_t e; tt_probe(game.transposition_table, game.board.position_hash, e) && e.move &&
                      is_legal_move<B>(game, e.move))

@@ -10,6 +10,7 @@
 #include "board/position.h"
 #include "eval/eval_cache.h"
 #include "rules/game_end.h"
+#include "search/time_control.h"
 #include "search/tt.h"
 
 namespace {
@@ -57,8 +58,13 @@ bool make_worker(int i) {
 // Copies the game into the workers and sets the shared part up; on the caller's thread, before
 // any worker runs.
 void prepare_search(game_t *game) {
+    // The allotment as the search will see it: think sets these clock fields the same way.
+    game->clock_side = game->board.side_to_move;
+    game->clock_ply = game->history_length;
+    game->extra_time = 0;
+    const int wanted = time_allotment(game) < HELPER_MIN_ALLOTMENT_MS ? 1 : worker_count;
     int count = 0;
-    while (count < worker_count && make_worker(count)) count++;
+    while (count < wanted && make_worker(count)) count++;
     shared.stop.store(false, std::memory_order_relaxed);
     shared.completed_depth.store(0, std::memory_order_relaxed);
     shared.table = game->transposition_table;
