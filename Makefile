@@ -85,7 +85,7 @@ tsan: deps
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target quarn quarn_tests
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
-# The stress test of the multi-threaded search at length: thousands of searches.
+# The stress test of the multi-threaded search at length (1 to 16 workers): thousands of searches.
 STRESS_SEARCHES ?= 300
 stress: build-tests
 	QUARN_STRESS_SEARCHES=$(STRESS_SEARCHES) ./$(BUILD)/tests/quarn_tests --gtest_filter='SmpStress.*'

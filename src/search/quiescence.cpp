@@ -17,9 +17,10 @@ namespace {
 
 // With several workers each of them holds the node limit against the sum of all the workers'
 // counts. A worker publishes its count and adds up the others' only at a distance from the limit
-// that shrinks as the sum nears it, an eighth of the rest shared out among the workers: far from
-// the limit it looks seldom, and near it the counts not yet published add up to a small part of
-// what is left, so the sum stops within a few nodes per worker of the limit.
+// that shrinks as the sum nears it, a 32nd of the rest shared out among the workers: far from the
+// limit it looks seldom, and the counts not yet published never add up to more than a 32nd of what
+// was left when their workers last looked, even when a busy machine lets some workers fall behind
+// the others. Near the limit every worker looks at every node.
 void check_shared_node_limit(search_worker_t &w) {
     const search_shared_t &shared = *w.shared;
     w.published_moves.store(w.stats.moves_searched, std::memory_order_relaxed);
@@ -30,7 +31,7 @@ void check_shared_node_limit(search_worker_t &w) {
         stop_search(w);
         return;
     }
-    const uint64_t share = (shared.node_limit - total) / (8 * static_cast<uint64_t>(shared.worker_count));
+    const uint64_t share = (shared.node_limit - total) / (32 * static_cast<uint64_t>(shared.worker_count));
     w.limit_check_at = w.stats.moves_searched + std::max<uint64_t>(1, share);
 }
 
