@@ -62,7 +62,7 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
     if (verdict == node_verdict_t::score) return rule_score;
     const bool repeated = verdict == node_verdict_t::repeated;
     // A score decided by a repetition of a position above this one belongs to the line, not to
-    // the position: the table keeps no score of such a node, only its move.
+    // the position: the table keeps nothing of such a node.
     const repetition_reach_scope_t reach_scope(w);
     const auto depends_on_line = [&] { return w.repetition_reach < game.history_length; };
     const int side = board.side_to_move;
@@ -317,10 +317,9 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
         m.best_at_ply[ply] = 0;
     }
     if (search_stopped(w)) return best;
-    if (!depends_on_line())
-        tt_store(game.transposition_table, key, depth, best, bound, best_move);
-    else if (best_move != 0)
-        tt_store(game.transposition_table, key, depth, best, BOUND_NONE, best_move);
+    // What the table holds for the position from another line stays: an entry without a score
+    // would replace it.
+    if (!depends_on_line()) tt_store(game.transposition_table, key, depth, best, bound, best_move);
     return best;
 }
 
