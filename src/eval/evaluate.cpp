@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "board/play.h"
 #include "eval/eval_cache.h"
 #include "eval/piece_analysis.h"
 #include "pieces/movement.h"
@@ -357,8 +358,9 @@ template <class B> int bare_king_score(const game_t &game, const board_t &board,
     int g = d + square_tables.centre_distance_table[w];
     if (strong == BLACK) g = -g;
 
-    int v = fifty_scale(r.parts.material + board.material[WHITE] - board.material[BLACK] + g,
-                        fifty_counter(game));
+    const int balance =
+        play_params.bare_king_material_once ? 0 : board.material[WHITE] - board.material[BLACK];
+    int v = fifty_scale(r.parts.material + balance + g, fifty_counter(game));
     if (v > 0 && !r.can_win[WHITE]) v = g;
     if (v < 0 && !r.can_win[BLACK]) v = g;
     return v;

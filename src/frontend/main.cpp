@@ -12,6 +12,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "board/play.h"
 #include "build_version.h"
 #include "frontend/bench.h"
 #include "frontend/protocol.h"
@@ -28,11 +29,11 @@ constexpr int USAGE_STATUS = 2;
 constexpr int MAX_BENCH_DEPTH = 59;
 
 constexpr const char *HELP_TEXT =
-    "Usage: quarn [VARIANT-FILE]\n"
-    "       quarn bench [DEPTH]\n"
-    "       quarn smpbench [DEPTH]\n"
-    "       quarn evalbench\n"
-    "       quarn perft DEPTH [VARIANT] [POSITION]\n"
+    "Usage: quarn [--play PLAY] [VARIANT-FILE]\n"
+    "       quarn [--play PLAY] bench [DEPTH]\n"
+    "       quarn [--play PLAY] smpbench [DEPTH]\n"
+    "       quarn [--play PLAY] evalbench\n"
+    "       quarn [--play PLAY] perft DEPTH [VARIANT] [POSITION]\n"
     "\n"
     "A chess-variant engine for interfaces that speak the xboard/WinBoard protocol (version 2)\n"
     "on standard input and output, such as \"xboard -fcp quarn\". VARIANT-FILE is a variant\n"
@@ -47,6 +48,8 @@ constexpr const char *HELP_TEXT =
     "  perft DEPTH [VARIANT] [POSITION]\n"
     "                   count the legal move tree of the position (the start position of\n"
     "                   VARIANT, normal chess when left out), one line per move and the total\n"
+    "  --play PLAY      play with the numbers of PLAY: \"specified\" (the default) or \"tuned\",\n"
+    "                   as the option \"Play\" chooses them\n"
     "  -h, --help       print this text and exit\n"
     "  -V, --version    print the version and exit\n"
     "  --               the next argument is the variant file, even if it begins with \"-\"\n"
@@ -167,6 +170,17 @@ __attribute__((constructor(101))) void require_popcount_instruction() {
 } // namespace
 
 int main(int argc, char **argv) {
+    // The play comes first and applies to whatever follows.
+    if (argc >= 2 && std::string(argv[1]) == "--play") {
+        play_t play = play_t::specified;
+        if (argc < 3) return usage_error("'--play' needs a play, \"specified\" or \"tuned\"");
+        if (!parse_play(argv[2], play))
+            return usage_error("unknown play '" + std::string(argv[2]) + "', not \"specified\" or \"tuned\"");
+        select_play(play);
+        argv[2] = argv[0];
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 2) return run_engine(nullptr);
     const std::string first = argv[1];
     if (first == "-h" || first == "--help" || first == "-V" || first == "--version") {

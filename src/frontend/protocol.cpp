@@ -14,6 +14,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "board/play.h"
 #include "board/zobrist.h"
 #include "eval/evaluate.h"
 #include "frontend/board_display.h"
@@ -221,6 +222,19 @@ void option_variant_file(const char *text) {
     protocol_printf("feature done=1\n");
 }
 
+// The play's numbers take effect from the next search on.
+void option_play(const char *value) {
+    std::string name = value;
+    name.erase(name.find_last_not_of(" \t\r\n\v\f") + 1);
+    play_t play = current_play();
+    if (!parse_play(name.c_str(), play)) {
+        telluser_printf("Warning: unknown play '%s', still playing %s\n", name.c_str(),
+                        play_name(current_play()));
+        return;
+    }
+    select_play(play);
+}
+
 void option_fairy_selects(const char *text) {
     const char *value = after(text, 28);
     variant_constructor_t previous = frontend.fairy_variant;
@@ -410,6 +424,7 @@ after_t on_option(const char *text) {
     if (std::strstr(rest, "Variant configuration file")) option_variant_file(text);
     if (std::strstr(rest, "Variant fairy selects")) option_fairy_selects(text);
     if (std::strstr(rest, "Variant seirawan selects")) option_seirawan_selects(text);
+    if (std::strncmp(rest, "Play=", 5) == 0) option_play(rest + 5);
     return after_t::engine_turn;
 }
 
@@ -918,6 +933,11 @@ void print_features() {
         "feature option=\"Variant seirawan selects -combo None /// Pocket Knight /// Burmese\"\n");
     protocol_printf("feature memory=1\n");
     protocol_printf("feature smp=1\n");
+    // The play the engine was started with comes first, as the interface takes it for the default.
+    if (current_play() == play_t::tuned)
+        protocol_printf("feature option=\"Play -combo tuned /// specified\"\n");
+    else
+        protocol_printf("feature option=\"Play -combo specified /// tuned\"\n");
     protocol_printf("feature done=1\n");
 }
 

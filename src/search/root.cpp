@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstring>
 
+#include "board/play.h"
 #include "board/position.h"
 #include "board/zobrist.h"
 #include "eval/eval_cache.h"
@@ -314,6 +315,10 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
     for (auto &per_type : m.history)
         for (auto &per_side : per_type)
             for (int &h : per_side) h = 100;
+    if (play_params.quiet_history_divisor)
+        for (auto &per_side : m.quiet_history)
+            for (auto &per_origin : per_side)
+                for (int16_t &h : per_origin) h = static_cast<int16_t>(h / 2);
 
     root_moves_t &root = w.root;
     root.list.count = 0;

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "board/play.h"
 #include "board/zobrist.h"
 #include "frontend/engine_turn.h"
 #include "frontend/input_probe.h"
@@ -71,6 +72,24 @@ struct protocol_fixture : testing::Test {
         return answer;
     }
 };
+
+// The option chooses the play of the next search; a name it does not know changes nothing.
+TEST_F(protocol_fixture, PlayOptionChoosesThePlay) {
+    const struct {
+        const char *line;
+        play_t play;
+    } cases[] = {
+        {"option Play=tuned", play_t::tuned},    {"option Play=strongest", play_t::tuned},
+        {"option Play=", play_t::tuned},         {"option Play=specified", play_t::specified},
+        {"option Play=tuned \r", play_t::tuned}, {"option Play", play_t::tuned},
+    };
+    for (const auto &c : cases) {
+        command(c.line);
+        EXPECT_EQ(current_play(), c.play) << c.line;
+        EXPECT_EQ(play_params.lmr_table, play_numbers(c.play).lmr_table) << c.line;
+    }
+    select_play(play_t::specified);
+}
 
 TEST_F(protocol_fixture, MemorySizesTheCurrentTableAndEveryLaterGame) {
     EXPECT_EQ(table_size(), TT_DEFAULT_ENTRIES);

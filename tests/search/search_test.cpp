@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "board/play.h"
 #include "board/position.h"
 #include "board/zobrist.h"
 #include "eval/evaluate.h"
@@ -388,6 +389,24 @@ TEST(NullMove, TriedOnlyWhenItsConditionsHold) {
         ASSERT_TRUE(tt_probe(game->transposition_table, game->board.position_hash, e)) << c.what;
         EXPECT_EQ(e.bound == BOUND_LOWER && e.move == 0, c.tried) << c.what;
     }
+}
+
+// ---- Plays ---------------------------------------------------------------------------------
+
+// The two plays search the same position with their own numbers: the tuned play's tree differs,
+// and choosing the specified play again gives its tree back exactly.
+TEST(Play, TheSearchReadsTheChosenPlaysNumbers) {
+    const char *fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+    const auto nodes = [&](play_t play) {
+        select_play(play);
+        prepared_game_t game = thinking_game(fen);
+        game->analysing = true;
+        return think(game.get(), 7).nodes;
+    };
+    const uint64_t specified = nodes(play_t::specified);
+    EXPECT_NE(nodes(play_t::tuned), specified);
+    EXPECT_EQ(nodes(play_t::specified), specified);
+    select_play(play_t::specified);
 }
 
 // ---- Repetition verdicts and the table -------------------------------------------------------
