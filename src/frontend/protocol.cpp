@@ -468,11 +468,16 @@ after_t on_force(const char *) {
 }
 
 void take_back_if_any() {
-    if (frontend.game && frontend.game->history_length > 0) take_back(*frontend.game);
+    game_t *game = frontend.game;
+    if (!game || game->history_length == 0) return;
+    take_back(*game);
+    game->ponder_move = 0; // the expected reply of a position no longer on the board
 }
 
 after_t on_undo(const char *) {
     take_back_if_any();
+    if (const game_t *game = frontend.game; game && !frontend.force_mode)
+        frontend.waits_after_undo = game->board.side_to_move == frontend.engine_side;
     return after_t::engine_turn;
 }
 
@@ -572,6 +577,12 @@ after_t on_post(const char *) {
 after_t on_hint(const char *) {
     if (!frontend.game) return after_t::next_line;
     print_hint(frontend.game);
+    return after_t::engine_turn;
+}
+
+// A result ends the game: there is no reply to ponder on any more.
+after_t on_result(const char *) {
+    if (frontend.game) frontend.game->ponder_move = 0;
     return after_t::engine_turn;
 }
 
@@ -806,7 +817,7 @@ const row_t command_rows[] = {
     {test_t::command_word, "hint", nullptr, on_hint},
     {test_t::command_word, "otim", nullptr, on_nothing},
     {test_t::command_word, "ping", nullptr, on_ping},
-    {test_t::command_word, "result", nullptr, on_nothing},
+    {test_t::command_word, "result", nullptr, on_result},
     {test_t::command_word, "time", nullptr, on_time},
     {test_t::command_word, "nps", nullptr, on_nps},
     {test_t::command_word, "maxnodes", nullptr, on_maxnodes},
@@ -841,11 +852,11 @@ void rebuild_highlight_moves() {
 
 } // namespace
 
-bool handle_setting_in_analysis(const char *text) {
-    // Settings that take effect later or change nothing now; "force" is in force already.
-    static const char *const words[] = {"force",    "computer", "otim",  "sd",     "st",
-                                        "time",     "level",    "nps",   "random", "maxnodes",
-                                        "accepted", "rejected", "option"};
+namespace {
+
+// Carries out the command as the main loop's row does, without the engine's turn, when its word
+// is one of `words`.
+template <size_t N> bool carry_out_one_of(const char *const (&words)[N], const char *text) {
     for (const char *word : words)
         if (has_command_word(text, word)) {
             for (const row_t &row : command_rows)
@@ -856,6 +867,23 @@ bool handle_setting_in_analysis(const char *text) {
             return true;
         }
     return false;
+}
+
+} // namespace
+
+bool handle_setting_in_analysis(const char *text) {
+    // Settings that take effect later or change nothing now; "force" is in force already.
+    static const char *const words[] = {"force",    "computer", "otim",  "sd",     "st",
+                                        "time",     "level",    "nps",   "random", "maxnodes",
+                                        "accepted", "rejected", "option"};
+    return carry_out_one_of(words, text);
+}
+
+bool handle_setting_during_search(const char *text) {
+    // Not "random", whose generator the search draws from, nor "option", which may build variants.
+    static const char *const words[] = {"computer", "otim", "sd",       "st",       "time",
+                                        "level",    "nps",  "maxnodes", "accepted", "rejected"};
+    return carry_out_one_of(words, text);
 }
 
 void apply_time_control(game_t *game) { apply_clock(game); }
@@ -919,6 +947,8 @@ void lift_in_current_position(const char *text) {
     rebuild_highlight_moves();
     on_lift(text);
 }
+
+void lift_in_shown_position(const char *text) { on_lift(text); }
 
 void print_features() {
     protocol_printf("feature setboard=1 time=1 sigint=0 colors=0 highlight=1 analyze=1 ping=1 nps=1 "
@@ -1051,6 +1081,10 @@ bool handle_command_line(char *line) {
     if (handler == on_new || handler == on_variant || handler == on_setboard || handler == on_go || !game ||
         game->board.position_hash != key || game->history_length != moves)
         frontend.result_claimed = false;
+    if (handler != on_undo &&
+        (handler == on_new || handler == on_variant || handler == on_setboard || handler == on_go || !game ||
+         game->board.position_hash != key || game->history_length != moves))
+        frontend.waits_after_undo = false;
     if (next == after_t::quit) return false;
     if (next == after_t::engine_turn && frontend.game) engine_turn(frontend.game);
     rebuild_highlight_moves();

@@ -10,6 +10,8 @@
 //              that matches the next expectation (thinking lines of unknown count, and no other)
 //   ! REGEX    some line on standard error matches
 //   sleep MS   pause before sending the next line
+//   await REGEX  pause before sending the next line until a line on standard output matches the
+//              whole regular expression (a move, a pong: what an interface waits for)
 //   raw TEXT   sent without a line feed (C escapes \n, \0, \xHH are decoded)
 //   fill N C   the character C N times, sent without a line feed
 //   args A B   command-line arguments (@DATA@ replaced)
@@ -20,10 +22,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <poll.h>
 #include <regex>
@@ -39,7 +43,7 @@
 namespace {
 
 struct step_t {
-    char kind; // '>', '<', '~', '%', '*', '+', '!', 's' (sleep), 'r' (raw)
+    char kind; // '>', '<', '~', '%', '*', '+', '!', 's' (sleep), 'w' (await), 'r' (raw)
     std::string text;
 };
 
@@ -91,6 +95,8 @@ transcript_t read_transcript(const std::string &path) {
             for (std::string w; words >> w;) t.args.push_back(w);
         } else if (line.rfind("sleep ", 0) == 0) {
             t.steps.push_back({'s', line.substr(6)});
+        } else if (line.rfind("await ", 0) == 0) {
+            t.steps.push_back({'w', line.substr(6)});
         } else if (line.rfind("fill ", 0) == 0) {
             std::istringstream words(line.substr(5));
             size_t count = 0;
@@ -143,6 +149,39 @@ int open_terminal(int &control) {
     if (control >= 0) close(control);
     return -1;
 }
+// Standard output as it arrives, for the steps that wait for a line of it.
+struct watched_output_t {
+    std::mutex lock;
+    std::condition_variable grown;
+    std::string text;
+    bool closed = false;
+
+    void drain(int fd) {
+        char buf[65536];
+        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) {
+            std::lock_guard<std::mutex> hold(lock);
+            text.append(buf, static_cast<size_t>(n));
+            grown.notify_all();
+        }
+        std::lock_guard<std::mutex> hold(lock);
+        closed = true;
+        grown.notify_all();
+    }
+
+    // Waits until a whole line from `from` on matches; returns the offset after it, or npos when
+    // the output ends or the time runs out first.
+    size_t await(const std::regex &pattern, size_t from, std::chrono::steady_clock::time_point deadline) {
+        std::unique_lock<std::mutex> hold(lock);
+        for (;;) {
+            for (size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
+                if (std::regex_match(text.substr(from, end - from), pattern)) return end + 1;
+            if (closed || !grown.wait_until(hold, deadline, [&] {
+                    return closed || text.find('\n', from) != std::string::npos;
+                }))
+                return std::string::npos;
+        }
+    }
+};
 
 run_result_t run_engine(const transcript_t &t, int timeout_seconds) {
     int in_pipe[2], out_pipe[2], err_pipe[2];
@@ -179,11 +218,18 @@ run_result_t run_engine(const transcript_t &t, int timeout_seconds) {
     close(out_pipe[1]);
     close(err_pipe[1]);
     run_result_t r;
-    std::thread out_reader(drain, out_pipe[0], &r.out);
+    watched_output_t out;
+    std::thread out_reader([&] { out.drain(out_pipe[0]); });
     std::thread err_reader(drain, err_pipe[0], &r.err);
     signal(SIGPIPE, SIG_IGN);
+    const auto start = std::chrono::steady_clock::now();
+    size_t awaited = 0; // the output up to the line last awaited
     for (const step_t &s : t.steps) {
         if (s.kind == 's') std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(s.text)));
+        // A line that never comes leaves the rest unsent; the comparison then tells what is missing.
+        if (s.kind == 'w' && awaited != std::string::npos)
+            awaited = out.await(std::regex(s.text), awaited, start + std::chrono::seconds(timeout_seconds));
+        if (s.kind == 'w' && awaited == std::string::npos) break;
         std::string data = s.kind == '>' ? s.text + "\n" : s.kind == 'r' ? s.text : "";
         for (size_t done = 0; done < data.size();) {
             ssize_t n = ::write(in_pipe[1], data.data() + done, data.size() - done);
@@ -213,6 +259,7 @@ run_result_t run_engine(const transcript_t &t, int timeout_seconds) {
     out_reader.join();
     err_reader.join();
     if (t.terminal) close(in_pipe[1]);
+    r.out = out.text;
     close(out_pipe[0]);
     close(err_pipe[0]);
     r.status = status;
