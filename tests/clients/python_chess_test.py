@@ -190,6 +190,15 @@ class Play(QuarnTestCase):
             result, _ = self.play(board, chess.engine.Limit(time=0.05))
             board.push(result.move)
 
+    def test_pondering_between_moves(self):
+        # The engine ponders after each move; nothing it prints may reach python-chess outside a
+        # command (tearDown looks for python-chess's warnings about such lines).
+        board = chess.Board()
+        for _ in range(8):
+            result = self.engine.play(board, chess.engine.Limit(time=0.1), ponder=True)
+            self.assertIn(result.move, board.legal_moves)
+            board.push(result.move)
+
     def test_chess960_castling(self):
         # The rook reaches f1 only by castling, the king already on its destination: O-O mates.
         board = chess.Board("4rkr1/4p1p1/8/8/8/8/7P/6KR w H - 0 1", chess960=True)
