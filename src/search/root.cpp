@@ -407,7 +407,7 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
     root.legal = n;
     uint64_t root_moves = 0;
     bool restricted = false;
-    if (game.excluded_moves.count > 0 && root_move_excluded(game, game.excluded_moves.moves[0])) {
+    if (exclusion_holds(game) && game.excluded_moves.count > 0) {
         for (int i = 0; i < n && !restricted; i++)
             restricted =
                 !root_move_excluded(game, root.list.moves[i]) && is_legal_move<B>(game, root.list.moves[i]);
@@ -456,7 +456,8 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
     // With several lines, each iteration searches them one after another: line k is the best of
     // the moves from place k of the order on, and its move then takes place k.
     const int lines = std::min(w.shared->multi_pv, root.legal);
-    int line_start_score[MAX_MULTI_PV];
+    // A line's search begins around the score its first move had in the iteration before.
+    int previous_score[MOVE_LIST_CAPACITY];
     m.pv[0][0] = best;
     m.pv_length[0] = 1;
     for (int d = 1; d < max_depth; d++) {
@@ -467,11 +468,11 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
         bool complete = true;
         const uint64_t searched_before = w.stats.moves_searched;
         w.repetition_reach = NO_REPETITION_REACH;
-        for (int k = 1; k < lines; k++) line_start_score[k] = root.score[root.index[k]];
+        if (lines > 1) std::copy(root.score, root.score + n, previous_score);
         int lines_done = 0;
         for (int k = 0; k < lines && complete; k++) {
             move_t line_best = k == 0 ? best : root.list.moves[root.index[k]];
-            int line_E = k == 0 ? E : line_start_score[k];
+            int line_E = k == 0 ? E : previous_score[root.index[k]];
             w.repetition_reach = NO_REPETITION_REACH;
             m.pv[0][0] = line_best;
             m.pv_length[0] = 1;
