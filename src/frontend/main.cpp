@@ -1,5 +1,6 @@
 // Entry point. Without arguments, or with the path of a variant file, Quarn is an xboard engine
-// on standard input and output. The first argument may instead be an option ("--help",
+// on standard input and output (a UCI engine when the first command is "uci"). The first argument
+// may instead be an option ("--help",
 // "--version") or one of the tools for developers and scripts: "bench [DEPTH]" searches a fixed
 // set of positions, "smpbench [DEPTH]" searches them with 1, 2, 4 and 8 workers, "evalbench" times the static
 // evaluation, "perft DEPTH [VARIANT] [POSITION...]" counts moves. A variant file named like a tool or
@@ -39,6 +40,8 @@ constexpr const char *HELP_TEXT =
     "on standard input and output, such as \"xboard -fcp quarn\". VARIANT-FILE is a variant\n"
     "configuration file; its variants are offered in the option \"Variant fairy selects\".\n"
     "Without it, an installed quarn takes the sample variant file installed with it.\n"
+    "When the first command is \"uci\", the engine speaks UCI instead (cutechess, python-chess,\n"
+    "lichess-bot); the variant is then the option UCI_Variant.\n"
     "\n"
     "  bench [DEPTH]    search a fixed set of positions DEPTH iterations deep (8) and print the\n"
     "                   node count, the search's signature, and the speed\n"

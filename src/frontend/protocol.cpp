@@ -23,6 +23,7 @@
 #include "frontend/input_probe.h"
 #include "frontend/notation.h"
 #include "frontend/printers.h"
+#include "frontend/uci.h"
 #include "frontend/version.h"
 #include "pieces/builder.h"
 #include "rules/game_end.h"
@@ -1158,12 +1159,18 @@ int run_protocol(const char *variant_file) {
                         ENGINE_NAME, ENGINE_VERSION);
 
     static char line[MAX_LINE_LENGTH + 1];
+    bool first_command = true;
     for (;;) {
         game_t *game = frontend.game;
         if (frontend.ponder_enabled && game && game->ponder_move && !input_pending()) {
             line[0] = 0;
         } else if (!read_input_line(line, sizeof line)) {
             break;
+        }
+        // The first command chooses the protocol: "uci" is answered in UCI from here on.
+        if (first_command && *skip_blanks(line)) {
+            first_command = false;
+            if (is_uci_request(line)) return run_uci(variant_file);
         }
         if (!handle_command_line(line)) break;
     }

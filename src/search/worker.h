@@ -46,12 +46,26 @@ struct search_worker_t;
 
 // The most lines a search shows at once ("MultiPV"); the legal moves bound it too.
 constexpr int MAX_MULTI_PV = 16;
+// A finished iteration as plain data, for a front end that writes it in its own protocol: the
+// depth as the thinking line counts it, the score from the side to move's view, and the line.
+struct iteration_report_t {
+    int depth = 0;
+    int score = 0;
+    int64_t elapsed_ms = 0;
+    uint64_t nodes = 0;
+    const move_t *line = nullptr;
+    int line_length = 0;
+    int multipv = 1; // the line's place among the lines of its depth, best first
+};
+using iteration_report_fn_t = void (*)(const iteration_report_t &report);
 
 struct search_shared_t {
     hash_table_t *table = nullptr;
     std::atomic<bool> stop{false};
     // The printer of the thinking lines; the front end may switch it while the search runs.
     std::atomic<printer_t> thinking_out{nullptr};
+    // When set, each finished iteration goes here instead of to thinking_out.
+    std::atomic<iteration_report_fn_t> iteration_report{nullptr};
     uint64_t node_limit = 0; // over all workers together; 0 = none
     int worker_count = 1;
     int multi_pv = 1; // lines the root searches, best first
