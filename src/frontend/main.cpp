@@ -1,19 +1,25 @@
 // Entry point. Without arguments, or with the path of a variant file, Quarn is an xboard engine
-// on standard input and output. The first argument may instead be an option ("--help",
+// on standard input and output, or a UCI engine when the first command is "uci". The first argument may
+// instead be an option ("--help",
 // "--version") or one of the tools for developers and scripts: "bench [DEPTH]" searches a fixed
 // set of positions, "smpbench [DEPTH]" searches them with 1, 2, 4 and 8 workers, "evalbench" times the static
 // evaluation, "perft DEPTH [VARIANT] [POSITION...]" counts moves. A variant file named like a tool or
 // beginning with "-" is given with a directory ("./bench") or after "--".
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
+#include "board/text.h"
 #include "build_version.h"
 #include "frontend/bench.h"
+#include "frontend/input_probe.h"
 #include "frontend/protocol.h"
+#include "frontend/uci.h"
 #include "frontend/version.h"
 #include "rules/perft.h"
 #include "variants/variant_file.h"
@@ -91,6 +97,16 @@ int run_engine(const char *variant_file) {
             std::fprintf(stderr, "quarn: cannot read variant file '%s': %s\n", variant_file, reason.c_str());
             return 1;
         }
+    }
+    // The first command chooses the protocol: "uci" is answered in UCI, anything else is the
+    // xboard protocol, whose loop reads the lines up to it again. An interface's SIGINT must not
+    // end the engine while it waits for that command.
+    if (!isatty(0)) std::signal(SIGINT, SIG_IGN);
+    static char line[MAX_LINE_LENGTH + 1];
+    while (read_input_line(line, sizeof line)) {
+        if (is_uci_request(line)) return run_uci(variant_file, QUARN_VERSION);
+        defer_input_line(line);
+        if (*skip_blanks(line)) break;
     }
     return run_protocol(variant_file);
 }

@@ -211,16 +211,22 @@ void print_thinking(const iteration_t &it, int E, bool searched) {
     const search_worker_t &w = *it.worker;
     if (w.id != 0) return;
     printer_t out = w.shared->thinking_out.load(std::memory_order_relaxed);
-    if (!out) return;
+    const iteration_report_fn_t report = w.shared->iteration_report.load(std::memory_order_relaxed);
+    if (!out && !report) return;
     const search_memory_t &m = *w.game.search;
     if (shown_already(it, E, searched)) return;
-    const uint64_t centiseconds = static_cast<uint64_t>(clock_now_us() - it.t0) / 10000;
-    out("% 3d % 3d %5" PRIu64 " %9" PRIu64 " ", it.printed_depth, interface_score(E), centiseconds,
-        total_moves_searched(w));
-    char buffer[MOVE_TEXT_SIZE];
-    if (it.pondered) out("%s ", move_to_text(it.pondered, buffer));
-    print_line(out, m);
-    out("\n");
+    if (report) {
+        const int64_t ms = (clock_now_us() - it.t0) / 1000;
+        report({it.printed_depth, E, ms, total_moves_searched(w), m.pv[0], m.pv_length[0]});
+    } else {
+        const uint64_t centiseconds = static_cast<uint64_t>(clock_now_us() - it.t0) / 10000;
+        out("% 3d % 3d %5" PRIu64 " %9" PRIu64 " ", it.printed_depth, interface_score(E), centiseconds,
+            total_moves_searched(w));
+        char buffer[MOVE_TEXT_SIZE];
+        if (it.pondered) out("%s ", move_to_text(it.pondered, buffer));
+        print_line(out, m);
+        out("\n");
+    }
     printed_line_t &p = last_printed;
     p.any = true;
     p.key = w.game.board.position_hash;

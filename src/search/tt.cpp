@@ -96,6 +96,14 @@ int tt_slot_of(const hash_table_t *table, uint64_t key) {
     return e ? static_cast<int>(e - table->entries) : -1;
 }
 
+int tt_hashfull(hash_table_t *table) {
+    if (!table) return 0;
+    const int sample = std::min(1000, table->size);
+    int used = 0;
+    for (int i = 0; i < sample; i++) used += generation_of(load(table->entries[i].data)) == table->generation;
+    return used * 1000 / sample;
+}
+
 void tt_store(hash_table_t *table, uint64_t key, int depth, int score, int bound, move_t move) {
     if (!table) return;
     // The key's own entry, else a victim: the second and third entries replace the candidate

@@ -65,6 +65,8 @@ void tt_new_search(hash_table_t *table);
 bool tt_probe(hash_table_t *table, uint64_t key, tt_data_t &out);
 // The index of the key's entry in the table, or -1.
 int tt_slot_of(const hash_table_t *table, uint64_t key);
+// Permille of the table written by the current search, estimated from its first entries.
+int tt_hashfull(hash_table_t *table);
 void tt_store(hash_table_t *table, uint64_t key, int depth, int score, int bound, move_t move);
 
 // Asks the processor to fetch the key's bucket into its cache, so that a probe soon after does not

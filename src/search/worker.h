@@ -34,11 +34,25 @@ struct root_moves_t {
 
 struct search_worker_t;
 
+// A finished iteration as plain data, for a front end that writes it in its own protocol: the
+// depth as the thinking line counts it, the score from the side to move's view, and the line.
+struct iteration_report_t {
+    int depth = 0;
+    int score = 0;
+    int64_t elapsed_ms = 0;
+    uint64_t nodes = 0;
+    const move_t *line = nullptr;
+    int line_length = 0;
+};
+using iteration_report_fn_t = void (*)(const iteration_report_t &report);
+
 struct search_shared_t {
     hash_table_t *table = nullptr;
     std::atomic<bool> stop{false};
     // The printer of the thinking lines; the front end may switch it while the search runs.
     std::atomic<printer_t> thinking_out{nullptr};
+    // When set, each finished iteration goes here instead of to thinking_out.
+    std::atomic<iteration_report_fn_t> iteration_report{nullptr};
     uint64_t node_limit = 0; // over all workers together; 0 = none
     int worker_count = 1;
     search_worker_t *const *workers = nullptr; // worker 0 first

@@ -174,6 +174,10 @@ search_result_t search_wait() {
 
 void search_set_thinking_out(printer_t out) { shared.thinking_out.store(out, std::memory_order_relaxed); }
 
+void search_set_iteration_report(iteration_report_fn_t report) {
+    shared.iteration_report.store(report, std::memory_order_relaxed);
+}
+
 int search_worker_count() { return worker_count; }
 
 int search_hardware_threads() {

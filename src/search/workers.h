@@ -19,6 +19,9 @@ void search_stop();
 search_result_t search_wait();
 // The printer of the thinking lines from now on, for the running search too.
 void search_set_thinking_out(printer_t out);
+// The receiver of every search's finished iterations from now on, in place of the thinking
+// lines; null for the thinking lines again.
+void search_set_iteration_report(iteration_report_fn_t report);
 
 // Stack of a search thread: a node keeps its move lists on the stack, up to about 24 KiB a ply
 // over the 80 plies of the search tables, with ample room to spare.

@@ -1,0 +1,691 @@
+#include "frontend/uci.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "board/position.h"
+#include "board/text.h"
+#include "board/zobrist.h"
+#include "frontend/fen.h"
+#include "frontend/input_probe.h"
+#include "frontend/printers.h"
+#include "frontend/protocol.h"
+#include "frontend/uci_notation.h"
+#include "pieces/builder.h"
+#include "rules/attacks.h"
+#include "rules/game_end.h"
+#include "rules/movegen.h"
+#include "rules/perft.h"
+#include "search/search.h"
+#include "search/time_control.h"
+#include "search/tt.h"
+#include "search/workers.h"
+#include "variants/variant_file.h"
+
+namespace {
+
+// The table of the default size, as in the xboard protocol: 2^20 entries.
+constexpr int DEFAULT_HASH_MB = 32;
+constexpr int MAX_HASH_MB = 32768;
+// Milliseconds kept back from every clock and fixed time for the client's and the system's delays.
+constexpr int DEFAULT_MOVE_OVERHEAD_MS = 30;
+constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
+// How long the loop waits for input at a time while a search runs: the delay of a move found.
+constexpr int SEARCH_POLL_MS = 2;
+
+// The limits of one "go".
+struct go_limits_t {
+    long long time[2] = {-1, -1}; // wtime, btime
+    long long increment[2] = {0, 0};
+    long long moves_to_go = 0, move_time = -1, depth = 0, mate = 0, nodes = 0;
+    bool infinite = false, ponder = false;
+};
+
+struct session_t {
+    std::string version;
+    // Options.
+    std::string variant = "chess"; // a built-in variant's name or a file variant's word
+    bool chess960 = false;
+    int hash_mb = DEFAULT_HASH_MB;
+    int threads = 1;
+    bool ponder = false;
+    int move_overhead = DEFAULT_MOVE_OVERHEAD_MS;
+    std::string variant_path;            // the variant file, empty for none
+    std::vector<std::string> file_names; // its variants that can be built
+    std::vector<std::string> file_words; // the words they are offered under, in the same order
+
+    // The game: rebuilt before it is next used when the variant or the file changed.
+    game_t *game = nullptr;
+    bool rebuild = true;
+    std::string position = "startpos"; // the arguments of the last position set up
+    bool king_takes_rook = false;      // castling written as Chess960 clients write it
+
+    // The running search.
+    bool searching = false;
+    bool held = false;      // infinite or ponder: the move waits for "stop" or "ponderhit"
+    bool unlimited = false; // without any limit of its own: the end of the input stops it
+    go_limits_t limits;
+};
+
+// The session whose search reports its iterations (the report has no room for a context).
+const session_t *reporting = nullptr;
+
+bool iequals(const std::string &a, const std::string &b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::vector<std::string> words_of(const std::string &text) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+// Messages to the user: each line of the text as an "info string" line, the only free text a
+// client accepts. The game's error printer, so that a rejected position text is told this way.
+void info_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void info_printf(const char *format, ...) {
+    char text[4096];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        strip_trailing_blanks(line.data());
+        line.resize(std::strlen(line.c_str()));
+        if (!line.empty()) protocol_printf("info string %s\n", line.c_str());
+    }
+}
+
+// A whole decimal number within the bounds, or false.
+bool read_number(const std::string &text, long long low, long long high, long long &value) {
+    if (text.empty()) return false;
+    char *end = nullptr;
+    errno = 0;
+    const long long n = std::strtoll(text.c_str(), &end, 10);
+    if (*end || errno || n < low || n > high) return false;
+    value = n;
+    return true;
+}
+
+// ---- Options ------------------------------------------------------------------------------------
+
+void print_handshake(const session_t &s) {
+    protocol_printf("id name Quarn %s\n", s.version.c_str());
+    protocol_printf("id author the Quarn developers\n");
+    std::string variants;
+    for (const uci_variant_t &v : uci_variants()) variants += std::string(" var ") + v.name;
+    for (const std::string &w : s.file_words) variants += " var " + w;
+    protocol_printf("option name UCI_Variant type combo default chess%s\n", variants.c_str());
+    protocol_printf("option name UCI_Chess960 type check default false\n");
+    protocol_printf("option name VariantPath type string default %s\n",
+                    s.variant_path.empty() ? "<empty>" : s.variant_path.c_str());
+    protocol_printf("option name Hash type spin default %d min 1 max %d\n", DEFAULT_HASH_MB, MAX_HASH_MB);
+    protocol_printf("option name Threads type spin default 1 min 1 max %d\n", MAX_SEARCH_WORKERS);
+    protocol_printf("option name Ponder type check default false\n");
+    protocol_printf("option name Move Overhead type spin default %d min 0 max %d\n", DEFAULT_MOVE_OVERHEAD_MS,
+                    MAX_MOVE_OVERHEAD_MS);
+    protocol_printf("option name Clear Hash type button\n");
+    protocol_printf("uciok\n");
+}
+
+// Transposition-table entries of a table of the megabytes, within the machine's memory.
+int table_entries(long long megabytes) {
+    uint64_t mb = static_cast<uint64_t>(megabytes);
+    const long pages = sysconf(_SC_PHYS_PAGES), page_size = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && page_size > 0) mb = std::min(mb, uint64_t(pages) * uint64_t(page_size) >> 20);
+    return tt_entries_for_memory(mb, search_worker_count());
+}
+
+// A new, empty table for the game of the size chosen; the old one stays when memory is short.
+void renew_table(session_t &s) {
+    if (!s.game) return;
+    hash_table_t *table = tt_create(frontend.tt_entries);
+    if (!table) {
+        info_printf("Warning: not enough memory for %d hash entries, keeping the table", frontend.tt_entries);
+        return;
+    }
+    tt_destroy(s.game->transposition_table);
+    s.game->transposition_table = table;
+}
+
+// Reads the variant file and offers the variants of it that can be built. An unreadable file
+// leaves the previous one in force: false.
+bool load_variant_file(session_t &s, const std::string &path, printer_t tell) {
+    variant_file_state_t &state = variant_file_state;
+    const variant_file_state_t before = state;
+    state.path = path;
+    state.has_path = true;
+    state.names.clear();
+    if (!scan_variant_names(path)) {
+        state = before;
+        tell("Error: cannot read variant file '%s'\n", path.c_str());
+        return false;
+    }
+    std::vector<std::string> names, words;
+    for (const std::string &name : state.names) {
+        game_t *built = build_file_variant(path.c_str(), name.c_str());
+        if (!built) {
+            tell("Warning: variant '%s' cannot be built and is not offered\n", name.c_str());
+            continue;
+        }
+        free_game(built);
+        names.push_back(name);
+        words.push_back(uci_file_variant_word(name, words));
+    }
+    state.names = names;
+    s.variant_path = path;
+    s.file_names = names;
+    s.file_words = words;
+    // Building rewrote the variant tables; a file variant no longer offered gives way to chess.
+    s.rebuild = true;
+    if (!find_uci_variant(s.variant) && std::find(words.begin(), words.end(), s.variant) == words.end()) {
+        s.variant = "chess";
+        s.position = "startpos";
+    }
+    return true;
+}
+
+void forget_variant_file(session_t &s) {
+    variant_file_state = variant_file_state_t{};
+    s.variant_path.clear();
+    s.file_names.clear();
+    s.file_words.clear();
+    if (!find_uci_variant(s.variant)) {
+        s.variant = "chess";
+        s.position = "startpos";
+        s.rebuild = true;
+    }
+}
+
+bool read_check(const std::string &value, bool &out) {
+    if (iequals(value, "true"))
+        out = true;
+    else if (iequals(value, "false"))
+        out = false;
+    else
+        return false;
+    return true;
+}
+
+void set_option(session_t &s, const std::string &name, const std::string &value) {
+    long long n = 0;
+    bool check = false;
+    auto refuse = [&](const char *wanted) {
+        info_printf("Error: option '%s' needs %s, not '%s'", name.c_str(), wanted, value.c_str());
+    };
+    if (iequals(name, "UCI_Variant")) {
+        std::string word = value;
+        std::transform(word.begin(), word.end(), word.begin(),
+                       [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+        const uci_variant_t *built_in = find_uci_variant(word);
+        if (built_in)
+            word = built_in->name;
+        else if (std::find(s.file_words.begin(), s.file_words.end(), word) == s.file_words.end()) {
+            info_printf("Error: unknown variant '%s'", value.c_str());
+            return;
+        }
+        if (word == s.variant) return;
+        s.variant = word;
+        s.position = "startpos";
+        s.rebuild = true;
+    } else if (iequals(name, "UCI_Chess960")) {
+        if (!read_check(value, check)) return refuse("true or false");
+        if (check != s.chess960) s.rebuild = true;
+        s.chess960 = check;
+    } else if (iequals(name, "Hash")) {
+        if (!read_number(value, 1, MAX_HASH_MB, n)) return refuse("a size in megabytes from 1 to 32768");
+        s.hash_mb = static_cast<int>(n);
+        const int entries = table_entries(n);
+        if (entries == frontend.tt_entries) return;
+        frontend.tt_entries = entries;
+        renew_table(s);
+    } else if (iequals(name, "Threads")) {
+        if (!read_number(value, 1, MAX_SEARCH_WORKERS, n)) return refuse("a number from 1 to 256");
+        s.threads = static_cast<int>(n);
+        set_search_worker_count(s.threads);
+    } else if (iequals(name, "Ponder")) {
+        if (!read_check(value, check)) return refuse("true or false");
+        s.ponder = check;
+    } else if (iequals(name, "Move Overhead")) {
+        if (!read_number(value, 0, MAX_MOVE_OVERHEAD_MS, n)) return refuse("milliseconds from 0 to 5000");
+        s.move_overhead = static_cast<int>(n);
+    } else if (iequals(name, "Clear Hash")) {
+        renew_table(s);
+    } else if (iequals(name, "VariantPath")) {
+        if (value.empty() || value == "<empty>")
+            forget_variant_file(s);
+        else if (load_variant_file(s, value, info_printf))
+            info_printf("Variant file '%s': %zu variants; send \"uci\" for the list", value.c_str(),
+                        s.file_words.size());
+    } else if (!iequals(name, "UCI_AnalyseMode") && !iequals(name, "UCI_Opponent")) {
+        info_printf("Error: unknown option '%s'", name.c_str());
+    }
+}
+
+// "setoption name NAME [value VALUE]": the name may hold blanks, the value too (a path).
+void on_setoption(session_t &s, const std::string &line) {
+    const std::vector<std::string> words = words_of(line);
+    if (words.size() < 3 || words[1] != "name") {
+        info_printf("Error: setoption needs \"name\" and the option's name, not '%s'", line.c_str());
+        return;
+    }
+    std::string name, value;
+    size_t i = 2;
+    for (; i < words.size() && words[i] != "value"; i++) name += (name.empty() ? "" : " ") + words[i];
+    if (i < words.size()) {
+        // The value as it stands in the line, inner blanks kept.
+        const size_t at = line.find(" value", line.find(words[2]));
+        value = line.substr(at + 6);
+        value = std::string(skip_blanks(value.c_str()));
+        strip_trailing_blanks(value.data());
+        value.resize(std::strlen(value.c_str()));
+    }
+    set_option(s, name, value);
+}
+
+// ---- The game and its position ------------------------------------------------------------------
+
+variant_constructor_t chosen_variant(const session_t &s) {
+    for (size_t i = 0; i < s.file_words.size(); i++)
+        if (s.file_words[i] == s.variant) {
+            variant_file_state.index = static_cast<int>(i);
+            return file_variant;
+        }
+    const uci_variant_t *v = find_uci_variant(s.variant);
+    if (!v) return variant_normal;
+    return s.chess960 && v->chess960 ? v->chess960 : v->constructor;
+}
+
+// Sets the position of the arguments of "position" up in the game; on a fault the game is left
+// in some position, and the message says why.
+bool set_up(session_t &s, const std::string &arguments, bool tell) {
+    game_t *game = s.game;
+    const std::vector<std::string> words = words_of(arguments);
+    size_t i = 1;
+    std::string text;
+    if (!words.empty() && words[0] == "startpos") {
+        text = game->start_fen;
+    } else if (!words.empty() && words[0] == "fen") {
+        for (; i < words.size() && words[i] != "moves"; i++) text += (text.empty() ? "" : " ") + words[i];
+        if (text.empty()) {
+            if (tell) info_printf("Error: position fen needs a position text");
+            return false;
+        }
+    } else {
+        if (tell) info_printf("Error: position needs startpos or fen, not '%s'", arguments.c_str());
+        return false;
+    }
+    if (i < words.size() && words[i] != "moves") {
+        if (tell) info_printf("Error: unexpected '%s' in the position command", words[i].c_str());
+        return false;
+    }
+    const printer_t errors = game->error_out;
+    if (!tell) game->error_out = nullptr;
+    const fen_result_t read = read_position(game, text.c_str(), words[0] == "fen");
+    game->error_out = errors;
+    if (read == fen_result_t::illegal && tell) info_printf("Error: illegal position '%s'", text.c_str());
+    if (read != fen_result_t::ok) return false;
+    for (i++; i < words.size(); i++) {
+        ensure_history_room(*game, 1);
+        const move_t move = uci_find_move(*game, words[i].c_str(), s.king_takes_rook);
+        if (!move) {
+            if (tell) info_printf("Error: illegal move '%s' in the position command", words[i].c_str());
+            return false;
+        }
+        make_move(*game, move);
+    }
+    return true;
+}
+
+// A game of the chosen variant; false (and none) when it cannot be built.
+bool build_game(session_t &s) {
+    free_game(s.game);
+    s.game = chosen_variant(s)();
+    s.rebuild = false;
+    if (!s.game) {
+        info_printf("Error: variant '%s' cannot be built", s.variant.c_str());
+        return false;
+    }
+    new_game(s.game);
+    s.game->error_out = info_printf;
+    s.game->thinking_out = nullptr;
+    s.king_takes_rook = s.chess960 || s.game->random_castling;
+    // The position set up before the game was built anew, or the start position.
+    if (!set_up(s, s.position, false)) {
+        s.position = "startpos";
+        set_up(s, s.position, false);
+    }
+    return true;
+}
+
+bool ensure_game(session_t &s) { return (s.game && !s.rebuild) || build_game(s); }
+
+void on_position(session_t &s, const std::string &line) {
+    const std::string arguments = skip_blanks(line.c_str() + std::strlen("position"));
+    if (!ensure_game(s)) return;
+    if (set_up(s, arguments, true)) {
+        s.position = arguments;
+        return;
+    }
+    // The command changes nothing: the previous position, with its moves, stays.
+    if (!set_up(s, s.position, false)) {
+        s.position = "startpos";
+        set_up(s, s.position, false);
+    }
+    info_printf("The previous position is kept");
+}
+
+void on_new_game(session_t &s) {
+    s.position = "startpos";
+    s.rebuild = true; // with new tables
+}
+
+// ---- Searching ----------------------------------------------------------------------------------
+
+void print_no_move(const game_t &game) {
+    const int score = game.root_in_check ? game.checkmate_score : game.stalemate_score;
+    protocol_printf(score < 0 ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n");
+    protocol_printf("bestmove (none)\n");
+}
+
+void report_iteration(const iteration_report_t &r) {
+    const session_t *s = reporting;
+    if (!s || !s->game) return;
+    std::string text = "info depth " + std::to_string(r.depth) + " score ";
+    if (r.score > MATE_BOUND)
+        text += "mate " + std::to_string(std::max(1, (MATE - r.score + 1) / 2));
+    else if (r.score < -MATE_BOUND)
+        text += "mate -" + std::to_string(std::max(1, (MATE + r.score + 1) / 2));
+    else
+        text += "cp " + std::to_string(r.score);
+    const int64_t ms = std::max<int64_t>(0, r.elapsed_ms);
+    text += " nodes " + std::to_string(r.nodes) + " nps " +
+            std::to_string(r.nodes * 1000 / static_cast<uint64_t>(std::max<int64_t>(1, ms))) + " hashfull " +
+            std::to_string(tt_hashfull(s->game->transposition_table)) + " time " + std::to_string(ms);
+    if (r.line_length > 0) text += " pv";
+    char buffer[UCI_MOVE_TEXT_SIZE];
+    for (int i = 0; i < r.line_length; i++)
+        text += std::string(" ") + uci_move_text(*s->game, r.line[i], s->king_takes_rook, buffer);
+    text += '\n';
+    write_stdout(text.data(), text.size());
+}
+
+// A position the game's rules have ended (fifty moves, repetition) where moves remain: a UCI
+// client decides the game's end itself and asks for a move all the same, so the position is
+// searched as if it had no history.
+void forget_ended_history(game_t &game) {
+    if (fifty_count(game) <= 99 && count_repetitions(game) <= 2) return;
+    game.history_length = 0;
+    game.fifty_history[0] = 0;
+    std::fill(game.repetition_count.begin(), game.repetition_count.end(), 0);
+    game.repetition_count[game.board.position_hash & 0xFFFF] = 1;
+}
+
+// The game's limits for the search of the limits; the clock is the side to move's.
+void apply_limits(const session_t &s, game_t &game, const go_limits_t &l) {
+    game.node_limit = static_cast<uint64_t>(std::max(0LL, l.nodes));
+    game.fixed_move_time = 0;
+    game.time_check_fn = nullptr;
+    game.moves_per_control = 0;
+    game.moves_to_go = 0;
+    game.pondering = game.analysing = false;
+    if (l.infinite || l.ponder) return;
+    const int side = game.board.side_to_move;
+    auto usable = [&](long long ms) {
+        return static_cast<int>(std::clamp<long long>(ms - s.move_overhead, 1, MAX_TIME_MS));
+    };
+    if (l.move_time >= 0) {
+        use_fixed_time(&game, usable(l.move_time));
+    } else if (l.time[side] >= 0) {
+        for (int c : {WHITE, BLACK}) {
+            game.time_left[c] = usable(l.time[c] >= 0 ? l.time[c] : l.time[side]);
+            game.increment[c] = static_cast<int>(std::clamp<long long>(l.increment[c], 0, MAX_TIME_MS));
+        }
+        game.moves_to_go = static_cast<int>(std::clamp<long long>(l.moves_to_go, 0, 1000));
+        use_clock(&game);
+    }
+}
+
+void start_search(session_t &s, const go_limits_t &l) {
+    game_t &game = *s.game;
+    apply_limits(s, game, l);
+    ensure_history_room(game, 1);
+    move_list_t legal;
+    generate_legal_moves(game, legal);
+    if (legal.count == 0) {
+        game.root_in_check = in_check_test(game.board, game.board.side_to_move);
+        print_no_move(game);
+        return;
+    }
+    forget_ended_history(game);
+    int depth = SEARCH_MAX_ITERATIONS;
+    if (l.depth > 0) depth = static_cast<int>(std::min<long long>(l.depth, depth));
+    // A mate in N moves is found within 2N - 1 plies.
+    if (l.mate > 0) depth = static_cast<int>(std::min<long long>(2 * l.mate + 1, depth));
+    reporting = &s;
+    search_start(&game, depth);
+    s.searching = true;
+    s.held = l.infinite || l.ponder;
+    s.unlimited = s.held || (l.move_time < 0 && l.time[game.board.side_to_move] < 0 && l.depth <= 0 &&
+                             l.mate <= 0 && l.nodes <= 0);
+    s.limits = l;
+}
+
+// Waits for the running search and answers with its move: exactly one bestmove for every go.
+void finish_search(session_t &s) {
+    if (!s.searching) return;
+    const search_result_t r = search_wait();
+    s.searching = false;
+    if (!r.found) {
+        s.game->root_in_check = r.root_in_check;
+        print_no_move(*s.game);
+        return;
+    }
+    char best[UCI_MOVE_TEXT_SIZE], reply[UCI_MOVE_TEXT_SIZE];
+    uci_move_text(*s.game, r.best, s.king_takes_rook, best);
+    if (r.ponder)
+        protocol_printf("bestmove %s ponder %s\n", best,
+                        uci_move_text(*s.game, r.ponder, s.king_takes_rook, reply));
+    else
+        protocol_printf("bestmove %s\n", best);
+}
+
+void stop_search(session_t &s) {
+    if (!s.searching) return;
+    search_stop();
+    finish_search(s);
+}
+
+void read_go(const std::vector<std::string> &words, go_limits_t &l) {
+    struct field_t {
+        const char *name;
+        long long *value;
+    };
+    const field_t fields[] = {
+        {"wtime", &l.time[WHITE]},     {"btime", &l.time[BLACK]},     {"winc", &l.increment[WHITE]},
+        {"binc", &l.increment[BLACK]}, {"movestogo", &l.moves_to_go}, {"movetime", &l.move_time},
+        {"depth", &l.depth},           {"nodes", &l.nodes},           {"mate", &l.mate}};
+    for (size_t i = 1; i < words.size(); i++) {
+        const std::string &w = words[i];
+        if (w == "infinite") {
+            l.infinite = true;
+            continue;
+        }
+        if (w == "ponder") {
+            l.ponder = true;
+            continue;
+        }
+        // The root moves to search: the rest of the line. Every root move is searched.
+        if (w == "searchmoves") {
+            info_printf("Warning: searchmoves is not supported; every move is searched");
+            break;
+        }
+        const field_t *f =
+            std::find_if(std::begin(fields), std::end(fields), [&](const field_t &x) { return w == x.name; });
+        long long value = 0;
+        // A clock may have run below zero by the time the client sends it.
+        const long long low =
+            f != std::end(fields) && (f->value == &l.time[WHITE] || f->value == &l.time[BLACK]) ? LLONG_MIN
+                                                                                                : 0;
+        // A word that is no limit, or a limit without its number, is left out with a message.
+        if (f == std::end(fields)) {
+            info_printf("Error: unknown word '%s' in the go command", w.c_str());
+            continue;
+        }
+        if (i + 1 >= words.size() || !read_number(words[i + 1], low, LLONG_MAX, value)) {
+            info_printf("Error: %s needs a number in the go command", w.c_str());
+            continue;
+        }
+        *f->value = std::max(value, 0LL);
+        i++;
+    }
+}
+
+void print_perft_move(void *context, move_t move, uint64_t leaves) {
+    const session_t &s = *static_cast<const session_t *>(context);
+    char text[UCI_MOVE_TEXT_SIZE];
+    protocol_printf("%s: %llu\n", uci_move_text(*s.game, move, s.king_takes_rook, text),
+                    static_cast<unsigned long long>(leaves));
+}
+
+void on_go(session_t &s, const std::string &line) {
+    const std::vector<std::string> words = words_of(line);
+    if (words.size() >= 2 && words[1] == "perft") {
+        long long depth = 0;
+        if (words.size() != 3 || !read_number(words[2], 0, MAX_PERFT_DEPTH, depth)) {
+            info_printf("Error: go perft needs a depth from 0 to %d", MAX_PERFT_DEPTH);
+            return;
+        }
+        if (!ensure_game(s)) return;
+        const uint64_t total = perft_divide(*s.game, static_cast<int>(depth), print_perft_move, &s);
+        protocol_printf("\nNodes searched: %llu\n\n", static_cast<unsigned long long>(total));
+        return;
+    }
+    go_limits_t limits;
+    read_go(words, limits);
+    if (!ensure_game(s)) {
+        protocol_printf("bestmove (none)\n");
+        return;
+    }
+    start_search(s, limits);
+}
+
+// The opponent played the move pondered on: the search goes on as the move's own, under the
+// clock of the go that started pondering, which runs from now. It starts again from the table
+// the pondering has filled.
+void on_ponderhit(session_t &s) {
+    if (!s.searching || !s.limits.ponder) return;
+    search_stop();
+    search_wait();
+    s.searching = false;
+    go_limits_t limits = s.limits;
+    limits.ponder = false;
+    start_search(s, limits);
+}
+
+// ---- The loop -----------------------------------------------------------------------------------
+
+// Handles one line; false when it ends the program.
+bool handle_line(session_t &s, const char *raw) {
+    std::string line = skip_blanks(raw);
+    strip_trailing_blanks(line.data());
+    line.resize(std::strlen(line.c_str()));
+    const std::vector<std::string> words = words_of(line);
+    if (words.empty()) return true;
+    const std::string &command = words[0];
+    if (command == "isready") {
+        protocol_printf("readyok\n");
+    } else if (command == "stop") {
+        stop_search(s);
+    } else if (command == "ponderhit") {
+        on_ponderhit(s);
+    } else if (command == "quit") {
+        stop_search(s);
+        return false;
+    } else if (command == "uci") {
+        print_handshake(s);
+    } else if (command == "debug" || command == "register") {
+    } else if (command == "setoption" || command == "ucinewgame" || command == "position" ||
+               command == "go") {
+        // Commands that change what a search reads: a search still running gives its move first.
+        stop_search(s);
+        if (command == "setoption")
+            on_setoption(s, line);
+        else if (command == "ucinewgame")
+            on_new_game(s);
+        else if (command == "position")
+            on_position(s, line);
+        else
+            on_go(s, line);
+    } else {
+        info_printf("Error: unknown command '%s'", command.c_str());
+    }
+    return true;
+}
+
+// Waits for a line while the search runs and answers with its move once it is over; false at the
+// end of the input.
+bool next_line(session_t &s, char *line, size_t capacity) {
+    while (s.searching) {
+        if (search_finished() && !s.held) {
+            finish_search(s);
+            break;
+        }
+        if (wait_for_input(SEARCH_POLL_MS, false)) break;
+    }
+    if (read_input_line(line, capacity)) return true;
+    // The end of the input: a search with a limit of its own runs to it, any other is stopped.
+    if (s.searching && s.unlimited) search_stop();
+    finish_search(s);
+    return false;
+}
+
+} // namespace
+
+bool is_uci_request(const char *line) {
+    const char *text = skip_blanks(line);
+    return std::strncmp(text, "uci", 3) == 0 && (text[3] == '\0' || is_blank(text[3]));
+}
+
+int run_uci(const char *variant_file, const char *version) {
+    session_t s;
+    s.version = version;
+    init_hash_keys();
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    // A client may interrupt with SIGINT, which must not end the engine; on a terminal it does.
+    if (!isatty(0)) std::signal(SIGINT, SIG_IGN);
+    default_thinking_out = nullptr;
+    default_error_out = info_printf;
+    frontend.tt_entries = table_entries(DEFAULT_HASH_MB);
+    search_set_iteration_report(report_iteration);
+    // The command line's file: its problems go to standard error, since nothing but the
+    // handshake may come first.
+    if (variant_file) {
+        variant_file_state.report_out = nullptr;
+        load_variant_file(s, variant_file, stderr_printf);
+    }
+    variant_file_state.report_out = info_printf;
+    print_handshake(s);
+    static char line[MAX_LINE_LENGTH + 1];
+    while (next_line(s, line, sizeof line))
+        if (!handle_line(s, line)) break;
+    free_game(s.game);
+    s.game = nullptr;
+    return 0;
+}
