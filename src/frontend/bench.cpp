@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include "board/zobrist.h"
 #include "eval/eval_cache.h"
@@ -53,10 +54,14 @@ struct bench_totals_t {
     int64_t us = 0;
 };
 
-// Searches every bench position `depth` iterations deep; with `print`, one line per position.
-bench_totals_t search_bench_positions(int depth, bool print) {
+constexpr int BENCH_POSITIONS = static_cast<int>(sizeof bench_positions / sizeof bench_positions[0]);
+
+// Searches every bench position `depth` iterations deep; with `print`, one line per position. The
+// figures of each position go to `each` when it is given.
+bench_totals_t search_bench_positions(int depth, bool print, bench_totals_t *each = nullptr) {
     bench_totals_t totals;
-    for (const bench_position_t &p : bench_positions) {
+    for (int i = 0; i < BENCH_POSITIONS; i++) {
+        const bench_position_t &p = bench_positions[i];
         game_t *game = p.build();
         if (!game) {
             if (print) std::printf("%-14s could not be built\n", p.variant);
@@ -76,11 +81,16 @@ bench_totals_t search_bench_positions(int depth, bool print) {
                         static_cast<double>(us) / 1000,
                         us > 0 ? static_cast<double>(nodes) * 1e6 / static_cast<double>(us) : 0.0,
                         p.fen ? p.fen : "(start)");
+        if (each) each[i] = {nodes, us};
         totals.nodes += nodes;
         totals.us += us;
         free_game(game);
     }
     return totals;
+}
+
+double nodes_per_second(const bench_totals_t &t) {
+    return static_cast<double>(t.nodes) * 1e6 / static_cast<double>(std::max<int64_t>(t.us, 1));
 }
 
 } // namespace
@@ -98,22 +108,45 @@ int run_bench(int depth) {
 
 int run_smp_bench(int depth) {
     init_hash_keys();
-    std::printf("%7s %12s %10s %11s %9s %13s\n", "workers", "nodes", "ms", "nodes/s", "nps gain",
-                "time to depth");
-    double base_nps = 0, base_us = 0;
-    for (const int workers : {1, 2, 4, 8}) {
-        set_search_worker_count(workers);
-        const bench_totals_t t = search_bench_positions(depth, false);
-        const double us = static_cast<double>(std::max<int64_t>(t.us, 1));
-        const double nps = static_cast<double>(t.nodes) * 1e6 / us;
-        if (workers == 1) {
-            base_nps = nps;
-            base_us = us;
-        }
-        std::printf("%7d %12" PRIu64 " %10.0f %11.0f %8.2fx %12.2fx\n", workers, t.nodes, us / 1000, nps,
-                    nps / base_nps, us / base_us);
+    constexpr int COUNTS = 4;
+    constexpr int worker_counts[COUNTS] = {1, 2, 4, 8};
+    static bench_totals_t each[COUNTS][BENCH_POSITIONS];
+    bench_totals_t totals[COUNTS];
+    for (int c = 0; c < COUNTS; c++) {
+        set_search_worker_count(worker_counts[c]);
+        totals[c] = search_bench_positions(depth, false, each[c]);
     }
     set_search_worker_count(1);
+    // One row per variant, its positions together: one worker's time to the depth and speed, and
+    // for more workers the time to the depth and the speed as parts of one worker's.
+    std::printf("%-14s %9s %9s", "variant", "ms", "knodes/s");
+    for (int c = 1; c < COUNTS; c++) std::printf("   %d: time  nodes/s", worker_counts[c]);
+    std::printf("\n");
+    const auto print_row = [&](const char *name, const bench_totals_t *row) {
+        std::printf("%-14s %9.0f %9.0f", name, static_cast<double>(row[0].us) / 1000,
+                    nodes_per_second(row[0]) / 1000);
+        for (int c = 1; c < COUNTS; c++)
+            std::printf("   %7.2f %7.2fx",
+                        static_cast<double>(row[c].us) / static_cast<double>(std::max<int64_t>(row[0].us, 1)),
+                        nodes_per_second(row[c]) / nodes_per_second(row[0]));
+        std::printf("\n");
+    };
+    for (int i = 0; i < BENCH_POSITIONS; i++) {
+        const char *name = bench_positions[i].variant;
+        bool first = true;
+        for (int j = 0; j < i; j++) first = first && std::strcmp(bench_positions[j].variant, name) != 0;
+        if (!first) continue;
+        bench_totals_t row[COUNTS];
+        for (int j = i; j < BENCH_POSITIONS; j++) {
+            if (std::strcmp(bench_positions[j].variant, name) != 0) continue;
+            for (int c = 0; c < COUNTS; c++) {
+                row[c].nodes += each[c][j].nodes;
+                row[c].us += each[c][j].us;
+            }
+        }
+        print_row(name, row);
+    }
+    print_row("total", totals);
     return 0;
 }
 

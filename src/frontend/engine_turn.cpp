@@ -114,6 +114,8 @@ search_result_t search_serving_input(game_t *game, int depth_limit, bool (*handl
     // Nothing to search is answered at once, before any input is read: a command that follows a
     // move that ends the game comes after the result.
     if (nothing_to_search(*game)) return think(game, depth_limit);
+    // With the clock nearly gone any search would cost more than the time left.
+    if (clock_nearly_gone(game)) return instant_reply(game);
     search_start(game, depth_limit);
     while (!search_finished()) {
         if (input_at_end()) {

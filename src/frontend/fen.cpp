@@ -48,13 +48,21 @@ bool piece_of_letter(const piece_table_t &pieces, char letter, int &type, int &s
     return false;
 }
 
-// Reads a square "file letter, one rank digit counted from 1"; false when it is not on the board.
-bool read_square(const char *p, int &square) {
-    if (p[0] < 'a' || p[0] > 'p' || !std::isdigit(static_cast<unsigned char>(p[1]))) return false;
-    int file = p[0] - 'a', rank = p[1] - '1';
-    if (file >= geometry.board_files || rank < 0 || rank >= geometry.board_ranks) return false;
+// Reads a square: a file letter and the rank, counted from 0 in one character ('0' + rank, as
+// boards above nine ranks name their squares) or from 1 in decimal. Returns the characters read,
+// 0 when the text names no square of the board.
+int read_square(const char *p, bool from_zero, int &square) {
+    if (p[0] < 'a' || p[0] > 'p') return 0;
+    const int file = p[0] - 'a';
+    int rank = p[1] - '0', length = 2;
+    if (!from_zero) {
+        if (!std::isdigit(static_cast<unsigned char>(p[1]))) return 0;
+        if (std::isdigit(static_cast<unsigned char>(p[2]))) rank = rank * 10 + p[2] - '0', length = 3;
+        rank--;
+    }
+    if (file >= geometry.board_files || rank < 0 || rank >= geometry.board_ranks) return 0;
     square = make_square(file, rank);
-    return true;
+    return length;
 }
 
 struct castling_backup_t {
@@ -87,6 +95,8 @@ struct reader_t {
     // The first complaint, told once the reading is given up.
     std::string error;
     bool side_letter_ok = true;
+    // A "[" without its "]" before the next blank: the fields after it cannot be told apart.
+    bool holdings_open = false;
 };
 
 bool fail(reader_t &r, const char *reason) {
@@ -132,12 +142,15 @@ bool read_placement(reader_t &r, const char *&p) {
 
 void read_holdings(reader_t &r, const char *&p) {
     if (*p != '[') return;
-    for (p++; *p && *p != ']'; p++) {
+    for (p++; *p && *p != ']' && !is_blank(*p); p++) {
         int type, side;
         if (read_piece_letter(r, *p, type, side) && r.board.holdings[type][side] < 255)
             r.board.holdings[type][side]++;
     }
-    if (*p == ']') p++;
+    if (*p == ']')
+        p++;
+    else
+        r.holdings_open = true;
 }
 
 // Lowest royal square of a side, or -1.
@@ -213,13 +226,9 @@ void read_castling(reader_t &r, const char *&p) {
                 define_random_castling(colour, king, outermost_partner(game, b, colour, king, wing), marks);
             continue;
         }
+        // The variant's own castling of that wing, wherever its king and partner stand.
         if (wing >= 0) {
-            if (!b.wide) {
-                const u128 narrow[2] = {0x11, 0x90};
-                marks |= narrow[wing] << (colour ? 56 : 0);
-            } else {
-                marks |= geometry.castle_origin[wing][colour];
-            }
+            marks |= geometry.castle_origin[wing][colour];
             continue;
         }
         if (c == '-' || !std::isalpha(static_cast<unsigned char>(c))) continue;
@@ -250,6 +259,35 @@ void read_castling(reader_t &r, const char *&p) {
     b.unmoved_bb |= marks;
 }
 
+// One reading of the en-passant field: the target square and the victim, and the characters read.
+struct ep_reading_t {
+    int ep = -1, victim = -1, length = 0;
+};
+
+// The field read with ranks from 0 or from 1; length 0 when it names no square of the board.
+ep_reading_t read_ep_field(const board_t &b, const char *p, bool from_zero) {
+    ep_reading_t e;
+    const int n = read_square(p, from_zero, e.ep);
+    if (!n) return e;
+    if (!p[n] || is_blank(p[n])) {
+        e.victim = b.side_to_move == BLACK ? e.ep + geometry.board_files : e.ep - geometry.board_files;
+        e.length = n;
+        return e;
+    }
+    const int m = read_square(p + n, from_zero, e.victim);
+    e.length = m ? n + m : 0;
+    return e;
+}
+
+// Only a real double step leaves a target: an empty square and an enemy piece to take.
+bool real_double_step(const board_t &b, const ep_reading_t &e) {
+    const u128 occupied = b.colour_bb[WHITE] | b.colour_bb[BLACK];
+    return e.length && e.ep != 0 && e.victim >= 0 && e.victim < geometry.square_count &&
+           !(occupied >> e.ep & 1) && (b.colour_bb[1 - b.side_to_move] >> e.victim & 1);
+}
+
+// The field is read in the naming of the board's squares; on boards above nine ranks, which
+// name ranks from 0, a reading with ranks from 1 is taken where only it names a real double step.
 bool read_en_passant(reader_t &r, const char *&p) {
     board_t &b = r.board;
     if (*p == '-') {
@@ -257,23 +295,20 @@ bool read_en_passant(reader_t &r, const char *&p) {
         return true;
     }
     if (!*p || std::isdigit(static_cast<unsigned char>(*p))) return true;
-    int ep, victim;
-    if (!read_square(p, ep)) return fail(r, "en-passant square off the board");
-    const int F = geometry.board_files;
-    if (!p[2] || is_blank(p[2])) {
-        victim = b.side_to_move == BLACK ? ep + F : ep - F;
-        p += 2;
-    } else {
-        if (!read_square(p + 2, victim)) return fail(r, "en-passant victim off the board");
-        p += 4;
+    const bool tall = geometry.board_ranks > 9;
+    const ep_reading_t own = read_ep_field(b, p, tall);
+    const ep_reading_t other = tall ? read_ep_field(b, p, false) : ep_reading_t{};
+    const ep_reading_t &taken = real_double_step(b, own) || !real_double_step(b, other) ? own : other;
+    if (!own.length && !other.length) {
+        int square;
+        return fail(r, read_square(p, tall, square) || (tall && read_square(p, false, square))
+                           ? "en-passant victim off the board"
+                           : "en-passant square off the board");
     }
-    const u128 occupied = b.colour_bb[WHITE] | b.colour_bb[BLACK];
-    // Only a real double step leaves a target: an empty square and an enemy piece to take.
-    if (ep == 0 || victim < 0 || victim >= geometry.square_count || (occupied >> ep & 1) ||
-        !(b.colour_bb[1 - b.side_to_move] >> victim & 1))
-        return true;
-    b.ep_square = static_cast<uint8_t>(ep);
-    b.ep_victim = static_cast<uint8_t>(victim);
+    p += taken.length ? taken.length : own.length ? own.length : other.length;
+    if (!real_double_step(b, taken)) return true;
+    b.ep_square = static_cast<uint8_t>(taken.ep);
+    b.ep_victim = static_cast<uint8_t>(taken.victim);
     return true;
 }
 
@@ -377,12 +412,13 @@ fen_result_t read_position(game_t *game, const char *text, bool legal_only) {
             ok = read_text(r, clock);
         }
     }
+    if (ok && r.holdings_open && !legal_only) ok = fail(r, "holdings without their closing ']'");
     if (!ok) {
         if (game->error_out) game->error_out("%s", r.error.c_str());
         restore_castling(castling);
         return fen_result_t::unreadable;
     }
-    if (legal_only && !legal_position(r, count_royals(r.board), start)) {
+    if (legal_only && (r.holdings_open || !legal_position(r, count_royals(r.board), start))) {
         restore_castling(castling);
         return fen_result_t::illegal;
     }
@@ -398,8 +434,10 @@ fen_result_t read_position(game_t *game, const char *text, bool legal_only) {
 bool read_fen(game_t *game, const char *text) { return read_position(game, text, false) == fen_result_t::ok; }
 
 void set_position_from_interface(game_t *game, const char *text) {
+    // The message names the text: an interface that sends a position it knows to be illegal (an
+    // empty board, to stop another engine's analysis) recognises its own text and shows nothing.
     if (read_position(game, text, true) == fen_result_t::illegal)
-        protocol_printf("tellusererror Illegal position\n");
+        protocol_printf("tellusererror Illegal position: %s\n", text);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <poll.h>
 #include <string>
 #include <unistd.h>
@@ -37,7 +38,37 @@ bool fill_buffer() {
     }
 }
 
+// A pipe to itself through which another thread ends a wait_for_input at once.
+int wake_pipe[2] = {-1, -1};
+
+bool open_wake_pipe() {
+    if (wake_pipe[0] >= 0) return true;
+    int ends[2];
+    if (::pipe(ends) != 0) return false;
+    for (int fd : ends) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    wake_pipe[1] = ends[1];
+    wake_pipe[0] = ends[0];
+    return true;
+}
+
+void drain_wake_pipe() {
+    char bytes[64];
+    while (::read(wake_pipe[0], bytes, sizeof bytes) > 0) {}
+}
+
 } // namespace
+
+bool enable_input_wake() { return open_wake_pipe(); }
+
+void wake_input_wait() {
+    if (wake_pipe[1] < 0) return;
+    const char byte = 1;
+    // A full pipe already wakes the waiter.
+    [[maybe_unused]] const ssize_t n = ::write(wake_pipe[1], &byte, 1);
+}
 
 void set_input_descriptor(int fd) {
     input_fd = fd;
@@ -62,8 +93,9 @@ bool fresh_input_pending() {
 
 bool wait_for_input(int timeout_ms, bool fresh) {
     if (fresh ? fresh_input_pending() : input_pending()) return true;
-    pollfd p{input_fd, POLLIN, 0};
-    if (::poll(&p, 1, timeout_ms) < 0 && errno != EINTR) return true;
+    pollfd p[2] = {{input_fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+    if (::poll(p, wake_pipe[0] >= 0 ? 2 : 1, timeout_ms) < 0 && errno != EINTR) return true;
+    if (wake_pipe[0] >= 0 && (p[1].revents & POLLIN)) drain_wake_pipe();
     return fresh ? fresh_input_pending() : input_pending();
 }
 

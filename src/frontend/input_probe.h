@@ -12,8 +12,12 @@ constexpr size_t MAX_LINE_LENGTH = 65535;
 // input has been closed (the read then meets the end of input).
 bool input_pending();
 // Waits up to timeout_ms (-1: without a limit) for input_pending, or fresh_input_pending when
-// `fresh`; true when it holds.
+// `fresh`; true when it holds. A wake_input_wait ends the wait early (false when no input waits).
 bool wait_for_input(int timeout_ms, bool fresh);
+// Makes wake_input_wait work (once, before another thread calls it); false when no pipe can be had.
+bool enable_input_wake();
+// Ends a wait_for_input of another thread at once, or the next one to begin; safe from any thread.
+void wake_input_wait();
 // True once the input has been closed and every line of it read.
 bool input_at_end();
 

@@ -57,7 +57,8 @@ constexpr const char *HELP_TEXT =
     "\n"
     "See quarn(6) for the protocol commands and the variant file format.\n";
 
-// The program's own version; the interface is told the name and version of the feature line.
+// The program's own version, with the commit; the interface is told the name, version and
+// architecture in the first feature line.
 void print_version() {
     std::printf("%s %s (%s, commit %s)\n", ENGINE_NAME, QUARN_VERSION, QUARN_ARCH, QUARN_COMMIT);
 }

@@ -90,6 +90,9 @@ int time_ms(double value, double unit_ms) {
 // a clock shorter than two seconds, so that a short clock is still used.
 int interface_reserve(int ms) { return std::min(200, ms / 10); }
 
+// "memory" gets at most this share (a quarter) of the machine's physical memory.
+constexpr uint64_t TABLE_SHARE_OF_MEMORY = 4;
+
 // ---- Features and options ----------------------------------------------------------------------
 
 void print_fairy_combo() {
@@ -848,12 +851,22 @@ int read_table_memory(const char *text) {
         telluser_printf("Warning: memory needs a size in megabytes, not '%s'\n", size);
         return 0;
     }
-    // A number too large to read saturates; no table asks for more than the machine has, so
-    // that its allocation does not fail for a size typed too large.
+    // A number too large to read saturates. The table takes at most a quarter of the machine's
+    // memory, so that a size typed too large neither fails nor leaves the machine (and the
+    // opponent engine beside it) short of memory.
     uint64_t megabytes = std::strtoull(size, nullptr, 10);
     const long pages = sysconf(_SC_PHYS_PAGES), page_size = sysconf(_SC_PAGESIZE);
-    if (pages > 0 && page_size > 0)
-        megabytes = std::min(megabytes, uint64_t(pages) * uint64_t(page_size) >> 20);
+    if (pages > 0 && page_size > 0) {
+        const uint64_t machine = uint64_t(pages) * uint64_t(page_size) >> 20;
+        const uint64_t most = std::max<uint64_t>(machine / TABLE_SHARE_OF_MEMORY, 1);
+        if (megabytes > most) {
+            telluser_printf("Warning: memory %llu MB is more than a quarter of the machine's %llu MB, "
+                            "using %llu MB\n",
+                            static_cast<unsigned long long>(megabytes),
+                            static_cast<unsigned long long>(machine), static_cast<unsigned long long>(most));
+            megabytes = most;
+        }
+    }
     return tt_entries_for_memory(megabytes, search_worker_count());
 }
 
@@ -864,8 +877,8 @@ void lift_in_current_position(const char *text) {
 
 void print_features() {
     protocol_printf("feature setboard=1 time=1 sigint=0 colors=0 highlight=1 analyze=1 ping=1 nps=1 "
-                    "myname=\"%s %s\" myversion=\"%s %s\"\n",
-                    ENGINE_NAME, ENGINE_REVISION, ENGINE_BUILD, ENGINE_PLATFORM);
+                    "myname=\"%s %s\" myversion=\"%s (%s)\"\n",
+                    ENGINE_NAME, ENGINE_VERSION, ENGINE_VERSION, ENGINE_ARCH);
     announced_variants = variants_feature();
     protocol_printf("%s", announced_variants.c_str());
     protocol_printf("feature option=\"Variant configuration file -file %s\"\n",
@@ -1012,6 +1025,9 @@ int run_protocol(const char *variant_file) {
     // Interfaces that do not accept "sigint=0" interrupt the engine with SIGINT; it must not kill
     // us. On a terminal Ctrl+C ends the engine as it ends any program.
     if (!isatty(0)) std::signal(SIGINT, SIG_IGN);
+    // A search that ends by itself wakes the wait for input at once: its move goes out without
+    // waiting for the next poll.
+    if (enable_input_wake()) search_set_end_notice(wake_input_wait);
 
     static char line[MAX_LINE_LENGTH + 1];
     for (;;) {

@@ -62,7 +62,8 @@ bool has_command_word(const char *text, const char *word);
 // so a name or a path after it never reads as a command.
 bool is_ignored_command(const char *text);
 
-// "memory N": the transposition-table entries that fit in N megabytes with the evaluation cache.
+// "memory N": the transposition-table entries that fit in N megabytes with the evaluation cache,
+// N at most a quarter of the machine's memory (a larger N is lowered to that, with a message).
 // Text without a size is refused with a message and gives 0.
 int read_table_memory(const char *text);
 

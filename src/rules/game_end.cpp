@@ -1,5 +1,7 @@
 #include "rules/game_end.h"
 
+#include <algorithm>
+
 #include "board/position.h"
 #include "rules/attacks.h"
 
@@ -41,14 +43,15 @@ void record_checks(game_t &game) {
     game.board.wide ? record_checks_width<u128>(game) : record_checks_width<uint64_t>(game);
 }
 
+int last_occurrence(const game_t &game) {
+    for (int i = game.history_length - 1; i >= 0 && !ends_reversible_tail(game.move_history[i]); i--)
+        if (game.hash_history[i] == game.board.position_hash) return i;
+    return -1;
+}
+
 int perpetual_check_score(const game_t &game, bool in_check) {
     const int now = game.history_length;
-    int earlier = -1;
-    for (int i = now - 1; i >= 0 && !ends_reversible_tail(game.move_history[i]); i--)
-        if (game.hash_history[i] == game.board.position_hash) {
-            earlier = i;
-            break;
-        }
+    const int earlier = last_occurrence(game);
     if (earlier < 0) return SCORE_DRAW;
     // Positions an even number of plies back were reached by the opponent's moves, the others by
     // the side to move's own.
@@ -96,12 +99,13 @@ node_verdict_t node_rules(const game_t &game, int &score) {
     return repeated ? node_verdict_t::repeated : node_verdict_t::search;
 }
 
-node_verdict_t repeated_node(const game_t &game, bool in_check, int &score) {
+node_verdict_t repeated_node(const game_t &game, bool in_check, int &score, int &reach) {
     if (game.board.rule_flags & RULE_PERPETUAL_CHECK) {
         score = perpetual_check_score(game, in_check);
-        return node_verdict_t::score;
+    } else {
+        if (in_check) return node_verdict_t::search;
+        score = game.repetition_score;
     }
-    if (in_check) return node_verdict_t::search;
-    score = game.repetition_score;
+    if (score != SCORE_DRAW) reach = std::min(reach, last_occurrence(game));
     return node_verdict_t::score;
 }

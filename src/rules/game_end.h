@@ -12,6 +12,10 @@ inline int fifty_count(const game_t &game) {
 // Earlier positions of the reversible tail of the history equal to the current one.
 int count_repetitions(const game_t &game);
 
+// The history index of the latest earlier occurrence of the current position in the reversible
+// tail, or -1.
+int last_occurrence(const game_t &game);
+
 // Takes back the last move of the game; the caller makes sure the history holds one.
 void take_back(game_t &game);
 
@@ -31,6 +35,9 @@ int perpetual_check_score(const game_t &game, bool in_check);
 // perpetually plays on: the checking side has to break off. Needs record_checks.
 bool root_game_over(const game_t &game);
 
+// A reach (see repeated_node) that no verdict has lowered yet.
+constexpr int NO_REPETITION_REACH = 1 << 30;
+
 // Outcome of the search node tests that need no move generation.
 enum class node_verdict_t { search, score, repeated };
 
@@ -40,5 +47,7 @@ node_verdict_t node_rules(const game_t &game, int &score);
 
 // A node that node_rules marked repeated, once the check is known. Under the perpetual-check rule it
 // scores perpetual_check_score; otherwise in check the repetition is ignored and the node is
-// searched, and out of check it scores the variant's repetition_score.
-node_verdict_t repeated_node(const game_t &game, bool in_check, int &score);
+// searched, and out of check it scores the variant's repetition_score. A score other than the draw
+// depends on how the line came to the position, not on the position alone: it lowers reach to the
+// history index of the earlier occurrence it was decided by.
+node_verdict_t repeated_node(const game_t &game, bool in_check, int &score, int &reach);

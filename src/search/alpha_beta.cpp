@@ -25,6 +25,19 @@ template <class B> int types_on_board(const board_t &board, int side) {
     return n;
 }
 
+// Gives a node's subtree a reach of its own and hands the lowest reach of the subtree on to the
+// parent when the node returns.
+struct repetition_reach_scope_t {
+    search_worker_t &w;
+    const int outer;
+    explicit repetition_reach_scope_t(search_worker_t &worker) : w(worker), outer(worker.repetition_reach) {
+        w.repetition_reach = NO_REPETITION_REACH;
+    }
+    ~repetition_reach_scope_t() { w.repetition_reach = std::min(w.repetition_reach, outer); }
+    repetition_reach_scope_t(const repetition_reach_scope_t &) = delete;
+    repetition_reach_scope_t &operator=(const repetition_reach_scope_t &) = delete;
+};
+
 int static_score(const board_t &b) {
     const int s = b.side_to_move;
     return b.material[s] - b.material[1 - s] + (s == WHITE ? b.psq_sum : -b.psq_sum);
@@ -46,6 +59,10 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
     const node_verdict_t verdict = node_rules(game, rule_score);
     if (verdict == node_verdict_t::score) return rule_score;
     const bool repeated = verdict == node_verdict_t::repeated;
+    // A score decided by a repetition of a position above this one belongs to the line, not to
+    // the position: the table keeps no score of such a node, only its move.
+    const repetition_reach_scope_t reach_scope(w);
+    const auto depends_on_line = [&] { return w.repetition_reach < game.history_length; };
     const int side = board.side_to_move;
     if (search_limits_reached(w)) return 0;
 
@@ -80,7 +97,7 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
         const tt_data_t *e = &entry;
         w.stats.tt_hits++;
         hash_move = e->move;
-        if (depth < e->depth && fifty <= 79) {
+        if (depth < e->depth + w.table_depth_slack && fifty <= 79) {
             if (e->bound == BOUND_EXACT) {
                 // The line takes the table's move only when it is a move of this position: another
                 // thread's store, or another position with the same key, may have written it.
@@ -111,7 +128,8 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
     const bool in_check = in_check_test<B>(board, side);
     game.check_history[game.history_length] = in_check;
     if (in_check && P < SEARCH_PLY_LIMIT - 2) depth++;
-    if (repeated && repeated_node(game, in_check, rule_score) == node_verdict_t::score) return rule_score;
+    if (repeated && repeated_node(game, in_check, rule_score, w.repetition_reach) == node_verdict_t::score)
+        return rule_score;
     if (depth < 1 || P >= SEARCH_PLY_LIMIT - 1) return quiescence<B>(w, alpha, beta, 0, ply);
 
     // E. Static score and internal iterative deepening.
@@ -139,7 +157,7 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
         unmake_move<B>(game);
         if (search_stopped(w)) return 0;
         if (v >= beta && v >= -MATE_BOUND && v <= MATE_BOUND) {
-            tt_store(game.transposition_table, key, depth, v, BOUND_LOWER, 0);
+            if (!depends_on_line()) tt_store(game.transposition_table, key, depth, v, BOUND_LOWER, 0);
             return v;
         }
         const move_t reply = m.best_at_ply[P];
@@ -263,7 +281,10 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
         m.best_at_ply[ply] = 0;
     }
     if (search_stopped(w)) return best;
-    tt_store(game.transposition_table, key, depth, best, bound, best_move);
+    if (!depends_on_line())
+        tt_store(game.transposition_table, key, depth, best, bound, best_move);
+    else if (best_move != 0)
+        tt_store(game.transposition_table, key, depth, best, BOUND_NONE, best_move);
     return best;
 }
 

@@ -15,24 +15,43 @@
 
 namespace {
 
-// Checks the node and time limits at the entry of every node. Only worker 0 keeps time and counts
-// the nodes against the limit; the helpers publish their counts and follow the stop flag.
+// With several workers each of them holds the node limit against the sum of all the workers'
+// counts. A worker publishes its count and adds up the others' only at a distance from the limit
+// that shrinks as the sum nears it, an eighth of the rest shared out among the workers: far from
+// the limit it looks seldom, and near it the counts not yet published add up to a small part of
+// what is left, so the sum stops within a few nodes per worker of the limit.
+void check_shared_node_limit(search_worker_t &w) {
+    const search_shared_t &shared = *w.shared;
+    w.published_moves.store(w.stats.moves_searched, std::memory_order_relaxed);
+    uint64_t total = 0;
+    for (int i = 0; i < shared.worker_count; i++)
+        total += shared.workers[i]->published_moves.load(std::memory_order_relaxed);
+    if (total >= shared.node_limit) {
+        stop_search(w);
+        return;
+    }
+    const uint64_t share = (shared.node_limit - total) / (8 * static_cast<uint64_t>(shared.worker_count));
+    w.limit_check_at = w.stats.moves_searched + std::max<uint64_t>(1, share);
+}
+
+// Checks the node and time limits at the entry of every node. Only worker 0 keeps time; the
+// helpers publish their counts and follow the stop flag.
 inline bool limits_reached(search_worker_t &w) {
     // Polled every 1024 evaluated nodes rather than every 32768: on slow variants and machines a
     // longer gap could overrun the clock's safety margin.
     const bool poll = (w.stats.nodes_visited & 0x3FF) == 0;
+    const search_shared_t &shared = *w.shared;
+    if (shared.node_limit != 0) {
+        if (shared.worker_count == 1) {
+            if (w.stats.moves_searched >= shared.node_limit) stop_search(w);
+        } else if (w.stats.moves_searched >= w.limit_check_at) {
+            check_shared_node_limit(w);
+        }
+    }
     if (w.id != 0) {
         if (poll) w.published_moves.store(w.stats.moves_searched, std::memory_order_relaxed);
         return search_stopped(w);
     }
-    const search_shared_t &shared = *w.shared;
-    if (poll && shared.worker_count > 1) {
-        uint64_t helpers = 0;
-        for (int i = 1; i < shared.worker_count; i++)
-            helpers += shared.workers[i]->published_moves.load(std::memory_order_relaxed);
-        w.helper_moves = helpers;
-    }
-    if (shared.node_limit != 0 && total_moves_searched(w) >= shared.node_limit) stop_search(w);
     game_t &game = w.game;
     if (game.time_check_fn && poll && game.time_check_fn(&game)) stop_search(w);
     return search_stopped(w);

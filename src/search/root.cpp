@@ -39,6 +39,34 @@ template bool is_legal_move<u128>(game_t &, move_t);
 
 namespace {
 
+template <class B> search_result_t instant_reply_width(game_t &game) {
+    search_result_t result;
+    const int side = game.board.side_to_move;
+    ensure_history_room(game, 1);
+    if (tt_data_t e; tt_probe(game.transposition_table, game.board.position_hash, e) && e.move &&
+                     is_legal_move<B>(game, e.move))
+        result.best = e.move;
+    move_list_t list;
+    game.board.in_check = false;
+    generate_moves<B>(list, game.board, side);
+    for (int i = 0; i < list.count && !result.best; i++) {
+        make_move<B>(game, list.moves[i]);
+        if (!in_check_test<B>(game.board, side)) result.best = list.moves[i];
+        unmake_move<B>(game);
+    }
+    result.found = result.best != 0;
+    result.root_in_check = game.root_in_check = in_check_test<B>(game.board, side);
+    return result;
+}
+
+} // namespace
+
+search_result_t instant_reply(game_t *game) {
+    return game->board.wide ? instant_reply_width<u128>(*game) : instant_reply_width<uint64_t>(*game);
+}
+
+namespace {
+
 // Key of the position after move, from the key before it.
 uint64_t key_after(uint64_t key, move_t move) {
     const int fields = pickup_count(move) + drop_count(move);
@@ -113,10 +141,23 @@ struct iteration_t {
 };
 
 // Helpers search the same root as worker 0 but not in step with it, so that they fill the shared
-// table with the positions worker 0 reaches next: odd helpers begin one iteration deeper, and
-// every helper leaves out some iterations, a different set for each.
-int helper_depth_offset(int id) { return id & 1; }
-bool skips_iteration(int id, int d) { return id > 1 && (d + id / 2) % 4 == 0; }
+// table with the positions worker 0 reaches next. Each leaves out iterations in a pattern of its
+// own: runs of 1 to 4 iterations searched, then as many left out, each run begun at a different
+// iteration, so that about half the helpers search each depth. A helper never searches an
+// iteration worker 0 has completed: it goes on at the next.
+constexpr int SKIP_PATTERNS = 20;
+constexpr int skip_size[SKIP_PATTERNS] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
+constexpr int skip_phase[SKIP_PATTERNS] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
+bool skips_iteration(int id, int d) {
+    if (id == 0) return false;
+    const int i = (id - 1) % SKIP_PATTERNS;
+    return (d + skip_phase[i]) / skip_size[i] % 2 != 0;
+}
+
+// True when a helper's iteration d is no longer worth finishing: worker 0 has completed it.
+bool iteration_overtaken(const search_worker_t &w, int d) {
+    return w.id != 0 && w.shared->completed_depth.load(std::memory_order_relaxed) >= d;
+}
 
 // The root line becomes move followed by the line its child search left.
 void take_root_line(search_memory_t &m, move_t move) {
@@ -254,8 +295,9 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
     // Start.
     w.stats = search_stats_t{};
     w.hash_move_first = hash_move_leads_order(game.pieces);
-    w.helper_moves = 0;
-    w.published_moves.store(0, std::memory_order_relaxed);
+    w.limit_check_at = 0;
+    w.table_depth_slack = w.shared->worker_count > 1 ? 1 : 0;
+    w.completed = completed_iteration_t{};
     game.root_in_check = false;
     game.extra_time = 0;
     game.clock_side = side;
@@ -325,13 +367,21 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
     int mate_depth = -1;
     m.pv[0][0] = best;
     m.pv_length[0] = 1;
-    for (int d = 1 + helper_depth_offset(w.id); d < max_depth; d++) {
+    for (int d = 1; d < max_depth; d++) {
+        if (w.id != 0) d = std::max(d, w.shared->completed_depth.load(std::memory_order_relaxed) + 1);
+        if (d >= max_depth) break;
         if (skips_iteration(w.id, d)) continue;
         iteration_t it{&w, t0, d + 1, pondered};
+        bool complete = true;
         const uint64_t searched_before = w.stats.moves_searched;
+        w.repetition_reach = NO_REPETITION_REACH;
         m.pv[0][0] = best;
         m.pv_length[0] = 1;
         for (int M = 0; M < root.legal; M++) {
+            if (M > 0 && iteration_overtaken(w, d)) {
+                complete = false;
+                break;
+            }
             const int i = root.index[M];
             const move_t mv = root.list.moves[i];
             const bool is_best = mv == best;
@@ -386,7 +436,10 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
                 }
             }
             unmake_move<B>(game);
-            if (search_stopped(w)) break;
+            if (search_stopped(w)) {
+                complete = false;
+                break;
+            }
             root.score[i] = v;
             root.nodes[i] = w.stats.moves_searched - before;
             // The best move failing low still gives its line.
@@ -396,9 +449,23 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
             take_root_line(m, mv);
             E = v;
         }
-        walk_line<B>(w);
-        store_line(game, E);
-        print_thinking(it, E, w.stats.moves_searched - searched_before > static_cast<uint64_t>(root.legal));
+        if (complete || w.id == 0) {
+            walk_line<B>(w);
+            // A line whose score came from a repetition verdict keeps it out of the table: the
+            // positions along it may be reached by other lines.
+            if (w.repetition_reach == NO_REPETITION_REACH) store_line(game, E);
+            print_thinking(it, E,
+                           w.stats.moves_searched - searched_before > static_cast<uint64_t>(root.legal));
+        }
+        if (complete) {
+            completed_iteration_t &c = w.completed;
+            c.depth = d;
+            c.best = best;
+            c.score = E;
+            c.line_length = m.pv[0][0] == best ? std::min(m.pv_length[0], MAX_PLY) : 0;
+            std::copy(m.pv[0], m.pv[0] + c.line_length, c.line);
+            if (w.id == 0) w.shared->completed_depth.store(d, std::memory_order_relaxed);
+        }
         // Next iteration: the most laborious moves first, the best move in front.
         std::stable_sort(root.index, root.index + root.legal, [&](int a, int b) {
             const bool a_best = root.list.moves[a] == best, b_best = root.list.moves[b] == best;

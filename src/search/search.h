@@ -38,6 +38,10 @@ struct search_result_t {
 // root board). It ends at the depth limit, by the game's time check or the node limit.
 search_result_t think(game_t *game, int depth_limit);
 
+// A move without a search, for a clock that is nearly gone: the table's move for the position when
+// it is legal, else the first legal move. Not found when the side to move has no legal move.
+search_result_t instant_reply(game_t *game);
+
 // Plies left for the search: positions deeper than this are scored statically so that the
 // per-ply tables are never indexed past their end.
 constexpr int SEARCH_PLY_LIMIT = MAX_PLY - 2;

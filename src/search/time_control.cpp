@@ -16,7 +16,14 @@ int64_t clock_elapsed_ms(const game_t *game) {
     return static_cast<int64_t>(static_cast<uint64_t>(clock_now_us() - game->search_start_us) / 1000);
 }
 
-int clock_safety_margin(int t) { return std::min(std::max(std::min(30, t / 4), t / 20), 1000); }
+int clock_safety_margin(int t) {
+    return std::max(std::min(std::max(std::min(30, t / 4), t / 20), 1000), REPLY_COST_MS);
+}
+
+bool clock_nearly_gone(const game_t *game) {
+    if (game->pondering || game->fixed_move_time || game->time_check_fn != clock_time_up) return false;
+    return game->time_left[game->board.side_to_move] < INSTANT_REPLY_CLOCK_MS;
+}
 
 int time_allotment(const game_t *game) {
     if (game->pondering) return INT_MAX; // the front end stops pondering and analysis

@@ -22,8 +22,21 @@ void use_clock(game_t *game);
 
 // The part of the clock kept back for communication delays when t ms are left: a twentieth of
 // it, between 30 ms and a second, but never more than a quarter of a short clock, which would
-// otherwise go unused.
+// otherwise go unused; and never less than REPLY_COST_MS.
 int clock_safety_margin(int t);
+
+// What a searched reply costs beyond its allotment: reading the command, starting and joining the
+// search's threads, printing the move. Measured at 0.4 ms with one worker and 1.4 ms with eight
+// (7 ms at worst on a loaded machine); kept back from every clock with room to spare.
+constexpr int REPLY_COST_MS = 10;
+// Below this much on the clock a search no longer pays: the engine answers at once with the
+// table's move or the first legal one, which costs a small fraction of a millisecond, so that a
+// long game on a clock without increment still finishes.
+constexpr int INSTANT_REPLY_CLOCK_MS = 2 * REPLY_COST_MS;
+
+// True when the clock is too nearly gone for a search (see INSTANT_REPLY_CLOCK_MS); never under a
+// fixed time per move, without a clock, or while pondering and analysing.
+bool clock_nearly_gone(const game_t *game);
 
 // The most any time field may give, in milliseconds (about eleven days): far beyond any game,
 // and small enough that the allotment's arithmetic stays inside an int.

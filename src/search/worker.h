@@ -8,6 +8,7 @@
 
 #include "board/game.h"
 #include "board/move.h"
+#include "rules/game_end.h"
 #include "search/search_memory.h"
 
 struct hash_table_t;
@@ -19,6 +20,15 @@ struct search_stats_t {
     uint64_t moves_searched = 0; // recursive calls made
     uint64_t tt_hits = 0;
     uint64_t branches_pruned = 0;
+};
+
+// The last iteration a worker completed: its depth, move, score and line.
+struct completed_iteration_t {
+    int depth = 0; // 0: none
+    move_t best = 0;
+    int score = 0;
+    move_t line[MAX_PLY] = {};
+    int line_length = 0;
 };
 
 // The root's moves with their scores, ordering values and subtree sizes.
@@ -55,6 +65,9 @@ struct search_shared_t {
     std::atomic<iteration_report_fn_t> iteration_report{nullptr};
     uint64_t node_limit = 0; // over all workers together; 0 = none
     int worker_count = 1;
+    // The deepest iteration worker 0 has completed: a helper leaves an iteration that worker 0 has
+    // finished and goes on deeper.
+    std::atomic<int> completed_depth{0};
     search_worker_t *const *workers = nullptr; // worker 0 first
 };
 
@@ -63,12 +76,23 @@ struct search_worker_t {
     search_shared_t *shared = nullptr;
     int id = 0; // 0: the worker that keeps time, prints and decides
     search_stats_t stats;
-    std::atomic<uint64_t> published_moves{0}; // a helper's moves_searched, every 1024 nodes
-    uint64_t helper_moves = 0;                // worker 0: the helpers' count at its last look
+    // moves_searched as the other workers see it: a helper's every 1024 nodes, any worker's near a
+    // node limit.
+    std::atomic<uint64_t> published_moves{0};
+    uint64_t limit_check_at = 0; // with several workers: the count at which to look at the node limit next
     root_moves_t root;
     uint8_t seen[65536]; // repetition counters of the printed line
     uint64_t random_state = 0;
     bool hash_move_first = false; // the variant lets a node try its hash move before generating
+    // A table entry of the node's own depth ends the node too. With one worker only a deeper one
+    // does; with several, the helpers' entries of the iteration worker 0 is in would otherwise
+    // serve only as moves to try first.
+    int table_depth_slack = 0;
+    completed_iteration_t completed; // what a helper offers worker 0 once it has stopped
+    // The earliest history index that a repetition verdict other than the draw, met in the subtree
+    // being searched, was decided by (NO_REPETITION_REACH: none). A node whose subtree reached above
+    // its own position has a score that depends on the line that led to it.
+    int repetition_reach = NO_REPETITION_REACH;
 
     // A helper's own tables; worker 0 searches with the game's.
     search_memory_t *memory = nullptr;
@@ -80,9 +104,13 @@ inline bool search_stopped(const search_worker_t &w) {
 }
 inline void stop_search(search_worker_t &w) { w.shared->stop.store(true, std::memory_order_relaxed); }
 
-// The moves searched by every worker so far, as worker 0 sees them.
+// The moves searched by every worker so far, as worker w sees them: its own and the others' last
+// published counts.
 inline uint64_t total_moves_searched(const search_worker_t &w) {
-    return w.stats.moves_searched + w.helper_moves;
+    uint64_t total = w.stats.moves_searched;
+    for (int i = 0; i < w.shared->worker_count; i++)
+        if (i != w.id) total += w.shared->workers[i]->published_moves.load(std::memory_order_relaxed);
+    return total;
 }
 
 // Makes the worker's game a copy of `game` (its history included) that searches with the shared

@@ -35,6 +35,7 @@ std::atomic<bool> finished{true};
 game_t *searched_game = nullptr;
 int searched_depth = 0;
 search_result_t thread_result;
+std::atomic<void (*)()> end_notice{nullptr};
 
 // Worker i, made with its own tables when first needed; false when memory is short.
 bool make_worker(int i) {
@@ -59,6 +60,7 @@ void prepare_search(game_t *game) {
     int count = 0;
     while (count < worker_count && make_worker(count)) count++;
     shared.stop.store(false, std::memory_order_relaxed);
+    shared.completed_depth.store(0, std::memory_order_relaxed);
     shared.table = game->transposition_table;
     shared.node_limit = game->node_limit;
     shared.thinking_out.store(game->thinking_out, std::memory_order_relaxed);
@@ -68,14 +70,20 @@ void prepare_search(game_t *game) {
     if (fifty_count(*game) <= 99 && count_repetitions(*game) <= 2) tt_new_search(game->transposition_table);
     ensure_history_room(*game, 2 * MAX_PLY + 8);
     for (int i = 0; i < count; i++) {
-        worker_list[i]->shared = &shared;
-        worker_take_game(*worker_list[i], *game);
+        search_worker_t &w = *worker_list[i];
+        w.shared = &shared;
+        worker_take_game(w, *game);
+        // The counts of the search before are cleared before any thread starts: worker 0 may add
+        // up the helpers' counts (its first line, the node limit) before a helper has begun.
+        w.published_moves.store(0, std::memory_order_relaxed);
     }
 }
 
 void *helper_main(void *worker) {
     search_worker_t &w = *static_cast<search_worker_t *>(worker);
     search_on_worker(w, SEARCH_MAX_ITERATIONS);
+    // A helper that ends before worker 0 (a mate found) leaves its whole count to the node limit.
+    w.published_moves.store(w.stats.moves_searched, std::memory_order_relaxed);
     return nullptr;
 }
 
@@ -88,6 +96,41 @@ bool start_thread(pthread_t &thread, void *(*body)(void *), void *argument) {
     return started;
 }
 
+// The length of the line's legal beginning in the game's position.
+template <class B> int legal_length(game_t &game, const move_t *line, int length) {
+    int made = 0;
+    while (made < length && is_legal_move<B>(game, line[made])) make_move<B>(game, line[made++]);
+    for (int i = 0; i < made; i++) unmake_move<B>(game);
+    return made;
+}
+
+// A helper that completed a deeper iteration than worker 0 knows more of the position: its move
+// and line are played instead of worker 0's, the deepest first and the lowest worker on equal
+// depth, when the move is legal at the root. The line is kept up to its first illegal move.
+template <class B> void take_deepest_result(search_result_t &result) {
+    search_worker_t &main = *worker_list[0];
+    const completed_iteration_t *deepest = nullptr;
+    int depth = main.completed.depth;
+    for (int i = 1; i < shared.worker_count; i++) {
+        const completed_iteration_t &c = worker_list[i]->completed;
+        if (c.depth > depth && c.best != 0) {
+            deepest = &c;
+            depth = c.depth;
+        }
+    }
+    if (!deepest || deepest->best == result.best) return;
+    game_t &game = main.game;
+    if (!is_legal_move<B>(game, deepest->best)) return;
+    const int length = deepest->line_length > 0 && deepest->line[0] == deepest->best
+                           ? legal_length<B>(game, deepest->line, deepest->line_length)
+                           : 0;
+    result.best = deepest->best;
+    result.score = deepest->score;
+    result.line_length = length;
+    std::copy(deepest->line, deepest->line + length, result.line);
+    result.ponder = !game.pondering && length > 1 ? result.line[1] : 0;
+}
+
 // Worker 0 searches on this thread, the helpers on threads of their own until worker 0 is done.
 search_result_t run_search(int depth_limit) {
     pthread_t helpers[MAX_SEARCH_WORKERS];
@@ -96,10 +139,18 @@ search_result_t run_search(int depth_limit) {
         started[i] = start_thread(helpers[i], helper_main, worker_list[i]);
     search_result_t result = search_on_worker(*worker_list[0], depth_limit);
     shared.stop.store(true, std::memory_order_relaxed);
+    // Worker 0's total holds the helpers' counts as last published: the true ones replace them.
+    result.nodes = worker_list[0]->stats.moves_searched;
     for (int i = 1; i < shared.worker_count; i++) {
         if (!started[i]) continue;
         pthread_join(helpers[i], nullptr);
         result.nodes += worker_list[i]->stats.moves_searched;
+    }
+    if (result.found && shared.worker_count > 1) {
+        if (worker_list[0]->game.board.wide)
+            take_deepest_result<u128>(result);
+        else
+            take_deepest_result<uint64_t>(result);
     }
     return result;
 }
@@ -122,6 +173,7 @@ void finish_search(game_t *game) {
 void *search_thread_main(void *) {
     thread_result = run_search(searched_depth);
     finished.store(true, std::memory_order_release);
+    if (void (*notice)() = end_notice.load(std::memory_order_acquire)) notice();
     return nullptr;
 }
 
@@ -161,6 +213,8 @@ void search_start(game_t *game, int depth_limit) {
 bool search_running() { return searched_game != nullptr; }
 
 bool search_finished() { return finished.load(std::memory_order_acquire); }
+
+void search_set_end_notice(void (*notice)()) { end_notice.store(notice, std::memory_order_release); }
 
 void search_stop() { shared.stop.store(true, std::memory_order_relaxed); }
 

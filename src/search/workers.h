@@ -13,6 +13,9 @@ void search_start(game_t *game, int depth_limit);
 bool search_running();
 // True once the running search has ended by itself or been stopped.
 bool search_finished();
+// Called on the search's thread once search_finished holds, so that the thread waiting for the
+// move need not poll for it; none (the default) calls nothing.
+void search_set_end_notice(void (*notice)());
 // Asks the running search to end as soon as it can; it keeps the best move found so far.
 void search_stop();
 // Waits for the search started last and returns its result.

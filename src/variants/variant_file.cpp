@@ -543,6 +543,13 @@ void on_castling(reader_t &r, std::string_view value) {
                   "side, line skipped");
         return;
     }
+    // A castling names its move by the king's squares, as the interface does: a king that moves
+    // one square (or none) would castle with the text of its own step.
+    if (std::abs(king_to - king) < 2) {
+        report(r, "Castling must move the king two squares or more, or it reads as the king's step, "
+                  "line skipped");
+        return;
+    }
     const int wing = partner > king ? 1 : 0, files = geometry.board_files;
     const int rook_file = square_file(king_to) + (wing ? -1 : 1);
     if (rook_file < 0 || rook_file >= files) {

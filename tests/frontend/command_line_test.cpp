@@ -147,18 +147,18 @@ TEST(CommandLine, StatusAndMessages) {
     }
 }
 
-// "--version" prints the program's version, architecture and commit; the interface is still told
-// the announced name and version.
+// "--version" prints the program's version, architecture and commit; the interface is told the
+// same name, version and architecture.
 TEST(CommandLine, VersionIsTheProgramsOwn) {
     const run_t version = run_quarn({"--version"}, "");
     EXPECT_TRUE(std::regex_search(
-        version.out, std::regex(std::string("^Quarn ") + QUARN_PROJECT_VERSION +
-                                " \\([a-z0-9_]+, commit ([0-9a-f]{12}(-modified)?|unknown)\\)\n$")))
+        version.out, std::regex(std::string("^Quarn ") + QUARN_PROJECT_VERSION + " \\(" + QUARN_PROJECT_ARCH +
+                                ", commit ([0-9a-f]{12}(-modified)?|unknown)\\)\n$")))
         << version.out;
     const run_t features = run_quarn({}, "protover 2\n");
-    EXPECT_NE(
-        features.out.find("myname=\"Quarn $Rev: 399 $\" myversion=\"[$Rev: 399 $ Nov 29 2011] (i386)\""),
-        std::string::npos)
+    EXPECT_NE(features.out.find(std::string(" myname=\"Quarn ") + QUARN_PROJECT_VERSION + "\" myversion=\"" +
+                                QUARN_PROJECT_VERSION + " (" + QUARN_PROJECT_ARCH + ")\"\n"),
+              std::string::npos)
         << features.out;
 }
 

@@ -82,10 +82,16 @@ TEST_F(protocol_fixture, MemorySizesTheCurrentTableAndEveryLaterGame) {
     EXPECT_EQ(table_size(), 1 << 21);
     command("memory 2");
     EXPECT_EQ(table_size(), 1 << 15);
-    // More than the machine has gives a table the machine can hold.
-    EXPECT_GE(read_table_memory("memory 100000000000"), TT_MIN_ENTRIES);
-    EXPECT_LE(uint64_t(read_table_memory("memory 100000000000")) * sizeof(tt_entry_t),
-              uint64_t(sysconf(_SC_PHYS_PAGES)) * uint64_t(sysconf(_SC_PAGESIZE)));
+    // More than a quarter of the machine's memory gives a table within that quarter, and no less
+    // than half of it (the largest power of two of entries that fits).
+    const uint64_t quarter = uint64_t(sysconf(_SC_PHYS_PAGES)) * uint64_t(sysconf(_SC_PAGESIZE)) / 4;
+    for (const char *size : {"memory 99999999", "memory 100000000000", "memory 99999999999999999999999"}) {
+        const uint64_t bytes = uint64_t(read_table_memory(size)) * sizeof(tt_entry_t);
+        EXPECT_LE(bytes, quarter) << size;
+        EXPECT_GT(bytes,
+                  std::min<uint64_t>(quarter / 2 - (8u << 20), uint64_t(TT_MAX_ENTRIES) * sizeof(tt_entry_t)))
+            << size;
+    }
 }
 
 // An allocation that fails (here under a limit on the address space) keeps the table and the size.

@@ -125,11 +125,13 @@ TEST(NodeRules, RepetitionScoreAppliesOnlyOutOfCheck) {
     const uint64_t now = game->board.position_hash;
     set_history(*game, {{now, quiet}, {B, quiet}}, now);
     game->repetition_count[now & 0xFFFF] = 2;
-    int score = 0;
+    int score = 0, reach = NO_REPETITION_REACH;
     ASSERT_EQ(node_rules(*game, score), node_verdict_t::repeated);
-    EXPECT_EQ(repeated_node(*game, false, score), node_verdict_t::score);
+    EXPECT_EQ(repeated_node(*game, false, score, reach), node_verdict_t::score);
     EXPECT_EQ(score, SCORE_ILLEGAL);
-    EXPECT_EQ(repeated_node(*game, true, score), node_verdict_t::search);
+    // The verdict came from the position two plies back.
+    EXPECT_EQ(reach, 0);
+    EXPECT_EQ(repeated_node(*game, true, score, reach), node_verdict_t::search);
     // With a repetition score of 0 the repetition is a draw at once.
     game->repetition_score = 0;
     EXPECT_EQ(node_rules(*game, score), node_verdict_t::score);
@@ -180,10 +182,13 @@ TEST(NodeRules, PerpetualCheckLosesForTheChecker) {
         std::fill(game->check_history.begin(), game->check_history.end(), 0);
         for (int i : c.checked) game->check_history[i] = 1;
         game->repetition_count[now & 0xFFFF] = 2;
-        int score = 1;
+        int score = 1, reach = NO_REPETITION_REACH;
         ASSERT_EQ(node_rules(*game, score), node_verdict_t::repeated) << c.what;
-        EXPECT_EQ(repeated_node(*game, c.in_check, score), node_verdict_t::score) << c.what;
+        EXPECT_EQ(repeated_node(*game, c.in_check, score, reach), node_verdict_t::score) << c.what;
         EXPECT_EQ(score, c.score) << c.what;
+        // Only a verdict other than the draw depends on the line that led to the position.
+        EXPECT_EQ(reach, c.score == SCORE_DRAW ? NO_REPETITION_REACH : last_occurrence(*game)) << c.what;
+        EXPECT_GE(last_occurrence(*game), 0) << c.what;
     }
 }
 

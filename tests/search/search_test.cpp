@@ -18,6 +18,7 @@
 #include "frontend/notation.h"
 #include "pieces/builder.h"
 #include "rules/attacks.h"
+#include "rules/game_end.h"
 #include "rules/movegen.h"
 #include "rules/perft.h"
 #include "search/search.h"
@@ -251,6 +252,49 @@ TEST(Think, SearchLeavesThePositionUnchanged) {
     }
 }
 
+// With several workers the count of a thinking line is this search's alone: the helpers of a
+// long search before it must not show in the first lines of a short one.
+TEST(Think, NodeCountsWithSeveralWorkersAreThoseOfTheSearchShown) {
+    set_search_worker_count(2);
+    prepared_game_t game = thinking_game(nullptr);
+    game->analysing = true;
+    const uint64_t long_search = think(game.get(), 9).nodes;
+    game->node_limit = 3000;
+    for (const char *fen : {"r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+                            "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"}) {
+        read_fen(game.get(), fen);
+        printed.clear();
+        const search_result_t result = think(game.get(), SEARCH_MAX_ITERATIONS);
+        ASSERT_TRUE(result.found);
+        ASSERT_LT(result.nodes * 10, long_search) << fen;
+        for (const thinking_line_t &line : thinking_lines()) EXPECT_LE(line.nodes, result.nodes) << printed;
+    }
+    set_search_worker_count(1);
+}
+
+// A node limit holds for the workers together: one worker stops at the limit exactly, several
+// within a few percent above it (none of them may stop the search before the sum is there).
+TEST(Think, NodeLimitBoundsTheMovesOfAllWorkersTogether) {
+    for (const int workers : {1, 3, 8}) {
+        set_search_worker_count(workers);
+        for (const uint64_t limit : {5000u, 60000u}) {
+            prepared_game_t game =
+                thinking_game("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+            game->analysing = true;
+            game->node_limit = limit;
+            const search_result_t result = think(game.get(), SEARCH_MAX_ITERATIONS);
+            ASSERT_TRUE(result.found);
+            if (workers == 1) {
+                EXPECT_EQ(result.nodes, limit);
+            } else {
+                EXPECT_GE(result.nodes, limit) << workers << " workers";
+                EXPECT_LE(result.nodes, limit + limit / 20) << workers << " workers";
+            }
+        }
+    }
+    set_search_worker_count(1);
+}
+
 // ---- Quiescence --------------------------------------------------------------------------------
 
 int static_score(game_t &game) {
@@ -343,6 +387,50 @@ TEST(NullMove, TriedOnlyWhenItsConditionsHold) {
         tt_data_t e;
         ASSERT_TRUE(tt_probe(game->transposition_table, game->board.position_hash, e)) << c.what;
         EXPECT_EQ(e.bound == BOUND_LOWER && e.move == 0, c.tried) << c.what;
+    }
+}
+
+// ---- Repetition verdicts and the table -------------------------------------------------------
+
+// Plays from-to (1-based rank names) on a board of either width, the checks of the reversible tail
+// recorded as the root records them.
+void play_recorded(game_t &game, const char *from, const char *to) {
+    ensure_history_room(game, 1);
+    move_list_t list;
+    generate_moves(list, game.board, game.board.side_to_move);
+    const int i = find_move(&list, square_of(from), square_of(to));
+    ASSERT_GE(i, 0) << from << to;
+    make_move(game, list.moves[i]);
+    record_checks(game);
+}
+
+// Xiangqi: White's chariot checks from a10 and a9 in turn while the black general steps between
+// e10 and e9. Once the chariot is back on a9 with the general on e10, the check from a10 would
+// repeat a position that White reached by checking: White would lose by perpetual check, so it
+// must play something else and wins nothing. Reached directly, the same position wins Black's
+// chariot: the check from a10 drives the general off the last rank and the chariot on i10 falls.
+// What the table learnt on the first line must not answer for the second.
+TEST(RepetitionVerdict, PerpetualCheckOfOneLineIsNotTheTableScoreOfAnother) {
+    const char *chariot_on_a9 = "4k3r/R8/9/9/8p/9/P8/9/9/3K5 w - - 0 1";
+    prepared_game_t line = prepare(variant_xiangqi, "4k3r/9/R8/9/8p/9/P8/9/9/3K5 w - - 0 1");
+    const char *cycle[][2] = {{"a8", "a10"}, {"e10", "e9"}, {"a10", "a9"}, {"e9", "e10"}};
+    for (const auto &ply : cycle) play_recorded(*line, ply[0], ply[1]);
+    // A window that only the chariot's capture reaches: the first line fails low.
+    const int alpha = 500;
+    {
+        test_worker_t w(*line);
+        EXPECT_LE(alpha_beta<u128>(w, alpha, alpha + 1, 2, 2), alpha);
+    }
+    struct {
+        const char *what;
+        bool first_lines_table;
+    } cases[] = {{"own table", false}, {"the first line's table", true}};
+    for (const auto &c : cases) {
+        prepared_game_t direct = prepare(variant_xiangqi, chariot_on_a9);
+        ASSERT_EQ(direct->board.position_hash, line->board.position_hash);
+        test_worker_t w(*direct);
+        if (c.first_lines_table) w.shared.table = w->game.transposition_table = line->transposition_table;
+        EXPECT_GT(alpha_beta<u128>(w, alpha, alpha + 1, 1, 2), alpha) << c.what;
     }
 }
 

@@ -23,7 +23,10 @@ TEST(TimeControl, Allotment) {
         // A fixed time per move keeps a margin too: the interface flags it at exactly that time.
         {"st 5", 100, 0, 0, 0, 5000, 4750},
         {"st 1", 100, 0, 0, 0, 1000, 950},
-        {"st 0.01", 100, 0, 0, 0, 10, 8},
+        // Never less than the engine's own cost of a reply is kept back.
+        {"st 0.01", 100, 0, 0, 0, 10, 0},
+        {"st 0.02", 100, 0, 0, 0, 20, 10},
+        {"25 ms and a 1 s increment", 25, 1000, 0, 30, 0, 25 - REPLY_COST_MS},
         {"no move count early in the game", 15000, 0, 0, 0, 0, 1000},
         {"increment larger than the clock is capped", 400, 2000, 0, 30, 0, 370},
         {"empty clock", 0, 0, 0, 30, 0, 0},
@@ -43,6 +46,31 @@ TEST(TimeControl, Allotment) {
         else
             use_clock(&game);
         EXPECT_EQ(time_allotment(&game), c.expected) << c.what;
+    }
+}
+
+// The clock is nearly gone only under a running clock: a fixed time per move, no time control,
+// pondering and analysis always search.
+TEST(TimeControl, ClockNearlyGone) {
+    struct {
+        const char *what;
+        int time_left;
+        bool fixed, clock, pondering, expected;
+    } cases[] = {
+        {"just below the limit", INSTANT_REPLY_CLOCK_MS - 1, false, true, false, true},
+        {"empty clock", 0, false, true, false, true},
+        {"at the limit", INSTANT_REPLY_CLOCK_MS, false, true, false, false},
+        {"fixed time per move", 5, true, false, false, false},
+        {"no time control", 5, false, false, false, false},
+        {"pondering", 5, false, true, true, false},
+    };
+    for (const auto &c : cases) {
+        game_t game;
+        game.time_left[0] = game.time_left[1] = c.time_left;
+        if (c.fixed) use_fixed_time(&game, 10);
+        if (c.clock) use_clock(&game);
+        game.pondering = c.pondering;
+        EXPECT_EQ(clock_nearly_gone(&game), c.expected) << c.what;
     }
 }
 

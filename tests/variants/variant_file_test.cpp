@@ -359,7 +359,8 @@ TEST(VariantFile, SampleVariantsLoadWithSaneStartPositions) {
 }
 
 // Castling lines: three squares on one rank of White's half, the destination on the partner's
-// side; Black's castling mirrors White's. Only the good line castles (towards the j-file only).
+// side, the king two squares or more; Black's castling mirrors White's. Only the good line
+// castles (towards the j-file only).
 TEST(VariantFile, CastlingLines) {
     std::string m;
     game_ptr game = build_from_file(test_data("variants/castling.txt"), "Castling lines", &m);
@@ -371,9 +372,12 @@ TEST(VariantFile, CastlingLines) {
     const char *rank =
         "Castling squares must lie on one rank of White's half, the destination on the partner's "
         "side, line skipped";
+    const char *step = "Castling must move the king two squares or more, or it reads as the king's step, "
+                       "line skipped";
     for (const std::string &line :
          {"5: " + std::string(needs), "6: " + std::string(rank), "7: " + std::string(rank),
-          "8: " + std::string(rank), "9: " + std::string(rank)})
+          "8: " + std::string(rank), "9: " + std::string(rank), "11: " + std::string(step),
+          "12: " + std::string(step)})
         EXPECT_TRUE(has_line(m, f + line)) << line << "\n" << m;
     new_game(game.get());
     // Square names here are the notation's (ranks from 1 on eight ranks).
@@ -382,6 +386,31 @@ TEST(VariantFile, CastlingLines) {
     EXPECT_EQ(geometry.castle_origin[1][BLACK], squares("e8 j8"));
     EXPECT_EQ(geometry.castle_king_to[BLACK + 2], sq("h8"));
     EXPECT_EQ(geometry.castle_origin[0][WHITE], 0u) << "no castling towards the a-file";
+}
+
+// Castling lines on 8x8 boards castle wherever their king and partner stand, for both sides:
+// 21 rook moves (19 with the b-rook), 5 king steps and the two castlings.
+TEST(VariantFile, CastlingLinesOnEightByEight) {
+    const struct {
+        const char *name, *fen;
+        uint64_t depth1;
+    } cases[] = {
+        {"King on d", "r2k3r/8/8/8/8/8/8/R2K3R w KQkq - 0 1", 26},
+        {"King on d", "r2k3r/8/8/8/8/8/8/R2K3R b KQkq - 0 1", 26},
+        {"King on d", "r2k3r/8/8/8/8/8/8/R2K3R w Kk - 0 1", 25},
+        {"Rook on b", "1r2k2r/8/8/8/8/8/8/1R2K2R w KQkq - 0 1", 26},
+        {"Rook on b", "1r2k2r/8/8/8/8/8/8/1R2K2R b KQkq - 0 1", 26},
+        {"Rook on b", "1r2k2r/8/8/8/8/8/8/1R2K2R b KQk - 0 1", 25},
+    };
+    for (const auto &c : cases) {
+        std::string m;
+        game_ptr game = build_from_file(test_data("variants/castling_8x8.txt"), c.name, &m);
+        ASSERT_TRUE(game) << c.name;
+        EXPECT_EQ(m, "") << c.name;
+        new_game(game.get());
+        ASSERT_TRUE(read_fen(game.get(), c.fen)) << c.fen;
+        EXPECT_EQ(perft(*game, 1), c.depth1) << c.name << " " << c.fen;
+    }
 }
 
 // The sample variants castle as their rules say ("Castling:" lines off 8x8): perft counts of
