@@ -105,7 +105,7 @@ int run_engine(const char *variant_file) {
     if (!isatty(0)) std::signal(SIGINT, SIG_IGN);
     static char line[MAX_LINE_LENGTH + 1];
     while (read_input_line(line, sizeof line)) {
-        if (is_uci_request(line)) return run_uci(variant_file, QUARN_VERSION);
+        if (is_uci_request(line)) return run_uci(variant_file);
         defer_input_line(line);
         if (*skip_blanks(line)) break;
     }

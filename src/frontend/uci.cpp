@@ -22,6 +22,7 @@
 #include "frontend/printers.h"
 #include "frontend/protocol.h"
 #include "frontend/uci_notation.h"
+#include "frontend/version.h"
 #include "pieces/builder.h"
 #include "rules/attacks.h"
 #include "rules/game_end.h"
@@ -53,7 +54,6 @@ struct go_limits_t {
 };
 
 struct session_t {
-    std::string version;
     // Options.
     std::string variant = "chess"; // a built-in variant's name or a file variant's word
     bool chess960 = false;
@@ -126,7 +126,7 @@ bool read_number(const std::string &text, long long low, long long high, long lo
 // ---- Options ------------------------------------------------------------------------------------
 
 void print_handshake(const session_t &s) {
-    protocol_printf("id name Quarn %s\n", s.version.c_str());
+    protocol_printf("id name %s %s\n", ENGINE_NAME, ENGINE_VERSION);
     protocol_printf("id author the Quarn developers\n");
     std::string variants;
     for (const uci_variant_t &v : uci_variants()) variants += std::string(" var ") + v.name;
@@ -144,11 +144,19 @@ void print_handshake(const session_t &s) {
     protocol_printf("uciok\n");
 }
 
-// Transposition-table entries of a table of the megabytes, within the machine's memory.
+// Transposition-table entries of a table of the megabytes, within a quarter of the machine's
+// memory as in the xboard protocol, so that the opponent engine beside it is not left short.
 int table_entries(long long megabytes) {
     uint64_t mb = static_cast<uint64_t>(megabytes);
     const long pages = sysconf(_SC_PHYS_PAGES), page_size = sysconf(_SC_PAGESIZE);
-    if (pages > 0 && page_size > 0) mb = std::min(mb, uint64_t(pages) * uint64_t(page_size) >> 20);
+    if (pages > 0 && page_size > 0) {
+        const uint64_t most = std::max<uint64_t>((uint64_t(pages) * uint64_t(page_size) >> 20) / 4, 1);
+        if (mb > most) {
+            info_printf("Warning: Hash %llu MB is more than a quarter of the machine's memory, using %llu MB",
+                        static_cast<unsigned long long>(mb), static_cast<unsigned long long>(most));
+            mb = most;
+        }
+    }
     return tt_entries_for_memory(mb, search_worker_count());
 }
 
@@ -462,36 +470,8 @@ void apply_limits(const session_t &s, game_t &game, const go_limits_t &l) {
     }
 }
 
-void start_search(session_t &s, const go_limits_t &l) {
-    game_t &game = *s.game;
-    apply_limits(s, game, l);
-    ensure_history_room(game, 1);
-    move_list_t legal;
-    generate_legal_moves(game, legal);
-    if (legal.count == 0) {
-        game.root_in_check = in_check_test(game.board, game.board.side_to_move);
-        print_no_move(game);
-        return;
-    }
-    forget_ended_history(game);
-    int depth = SEARCH_MAX_ITERATIONS;
-    if (l.depth > 0) depth = static_cast<int>(std::min<long long>(l.depth, depth));
-    // A mate in N moves is found within 2N - 1 plies.
-    if (l.mate > 0) depth = static_cast<int>(std::min<long long>(2 * l.mate + 1, depth));
-    reporting = &s;
-    search_start(&game, depth);
-    s.searching = true;
-    s.held = l.infinite || l.ponder;
-    s.unlimited = s.held || (l.move_time < 0 && l.time[game.board.side_to_move] < 0 && l.depth <= 0 &&
-                             l.mate <= 0 && l.nodes <= 0);
-    s.limits = l;
-}
-
-// Waits for the running search and answers with its move: exactly one bestmove for every go.
-void finish_search(session_t &s) {
-    if (!s.searching) return;
-    const search_result_t r = search_wait();
-    s.searching = false;
+// The answer to a go: exactly one bestmove.
+void answer(session_t &s, const search_result_t &r) {
     if (!r.found) {
         s.game->root_in_check = r.root_in_check;
         print_no_move(*s.game);
@@ -504,6 +484,46 @@ void finish_search(session_t &s) {
                         uci_move_text(*s.game, r.ponder, s.king_takes_rook, reply));
     else
         protocol_printf("bestmove %s\n", best);
+}
+
+// Waits for the running search and answers with its move.
+void finish_search(session_t &s) {
+    if (!s.searching) return;
+    const search_result_t r = search_wait();
+    s.searching = false;
+    answer(s, r);
+}
+
+void start_search(session_t &s, const go_limits_t &l) {
+    game_t &game = *s.game;
+    apply_limits(s, game, l);
+    ensure_history_room(game, 1);
+    move_list_t legal;
+    generate_legal_moves(game, legal);
+    if (legal.count == 0) {
+        game.root_in_check = in_check_test(game.board, game.board.side_to_move);
+        print_no_move(game);
+        return;
+    }
+    forget_ended_history(game);
+    // With the clock nearly gone any search would cost more than the time left.
+    if (clock_nearly_gone(&game)) {
+        const search_result_t r = instant_reply(&game);
+        s.limits = l;
+        answer(s, r);
+        return;
+    }
+    int depth = SEARCH_MAX_ITERATIONS;
+    if (l.depth > 0) depth = static_cast<int>(std::min<long long>(l.depth, depth));
+    // A mate in N moves is found within 2N - 1 plies.
+    if (l.mate > 0) depth = static_cast<int>(std::min<long long>(2 * l.mate + 1, depth));
+    reporting = &s;
+    search_start(&game, depth);
+    s.searching = true;
+    s.held = l.infinite || l.ponder;
+    s.unlimited = s.held || (l.move_time < 0 && l.time[game.board.side_to_move] < 0 && l.depth <= 0 &&
+                             l.mate <= 0 && l.nodes <= 0);
+    s.limits = l;
 }
 
 void stop_search(session_t &s) {
@@ -663,9 +683,8 @@ bool is_uci_request(const char *line) {
     return std::strncmp(text, "uci", 3) == 0 && (text[3] == '\0' || is_blank(text[3]));
 }
 
-int run_uci(const char *variant_file, const char *version) {
+int run_uci(const char *variant_file) {
     session_t s;
-    s.version = version;
     init_hash_keys();
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     // A client may interrupt with SIGINT, which must not end the engine; on a terminal it does.
@@ -674,6 +693,8 @@ int run_uci(const char *variant_file, const char *version) {
     default_error_out = info_printf;
     frontend.tt_entries = table_entries(DEFAULT_HASH_MB);
     search_set_iteration_report(report_iteration);
+    // A search that ends by itself wakes the wait for input: its move goes out at once.
+    if (enable_input_wake()) search_set_end_notice(wake_input_wait);
     // The command line's file: its problems go to standard error, since nothing but the
     // handshake may come first.
     if (variant_file) {

@@ -7,6 +7,5 @@
 bool is_uci_request(const char *line);
 
 // Answers the "uci" that chose the protocol, then serves commands until "quit" or the end of the
-// input. variant_file is the command line's variant file or null; version is the program's own.
-// Returns the exit status (0).
-int run_uci(const char *variant_file, const char *version);
+// input. variant_file is the command line's variant file or null. Returns the exit status (0).
+int run_uci(const char *variant_file);
