@@ -42,6 +42,8 @@ constexpr const char *HELP_TEXT =
     "A chess-variant engine for interfaces that speak the xboard/WinBoard protocol (version 2)\n"
     "on standard input and output, such as \"xboard -fcp quarn\". VARIANT-FILE is a variant\n"
     "configuration file; its variants are offered in the option \"Variant fairy selects\".\n"
+    "When the first command is \"uci\", the engine speaks UCI instead (cutechess, python-chess,\n"
+    "lichess-bot); the variant is then the option UCI_Variant.\n"
     "\n"
     "  bench [DEPTH]    search a fixed set of positions DEPTH iterations deep (8) and print the\n"
     "                   node count, the search's signature, and the speed\n"
