@@ -214,12 +214,15 @@ TEST(UciClients, PythonChessSequence) {
     EXPECT_EQ(e.wait_exit(milliseconds(2000 * SLOWDOWN)), 0);
 }
 
-// cutechess-cli's games: the variant, a new game, the whole move list before every move, isready,
-// then go with the clocks (or a fixed time). Two games of a few moves in two variants.
+// cutechess-cli's games: the options of its engine configuration, then for each game the variant,
+// a new game, the whole move list before every move, isready, then go with the clocks (or a fixed
+// time). Games of a few moves in three variants, with two workers.
 TEST(UciClients, CutechessSequence) {
     uci_engine_t e;
     ASSERT_GT(e.pid(), 0);
     e.handshake();
+    e.send("setoption name Threads value 2");
+    e.send("setoption name Hash value 16");
     const struct {
         const char *variant, *go;
     } games[] = {{"xiangqi", "go wtime 3000 btime 3000 winc 50 binc 50"},
