@@ -172,7 +172,11 @@ def play_game(args, variant, game_number):
 def check_line(judge, position, line_moves):
     """The line's moves are legal one after the other (the first three checked)."""
     for move in line_moves[:3]:
-        if move not in judge.legal(position):
+        legal = judge.legal(position)
+        # Where the judge's rules end the game (a bare king in courier chess) the line may go on.
+        if not legal:
+            return True
+        if move not in legal:
             return False
         position += (" " if " moves " in position else " moves ") + move
     return True

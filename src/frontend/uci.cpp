@@ -461,9 +461,12 @@ void apply_limits(const session_t &s, game_t &game, const go_limits_t &l) {
     if (l.move_time >= 0) {
         use_fixed_time(&game, usable(l.move_time));
     } else if (l.time[side] >= 0) {
+        // Every reply costs the client's delay once more, so the increment is counted without it:
+        // otherwise a small increment is spent in full every move and the delays drain the clock.
         for (int c : {WHITE, BLACK}) {
             game.time_left[c] = usable(l.time[c] >= 0 ? l.time[c] : l.time[side]);
-            game.increment[c] = static_cast<int>(std::clamp<long long>(l.increment[c], 0, MAX_TIME_MS));
+            game.increment[c] =
+                static_cast<int>(std::clamp<long long>(l.increment[c] - s.move_overhead, 0, MAX_TIME_MS));
         }
         game.moves_to_go = static_cast<int>(std::clamp<long long>(l.moves_to_go, 0, 1000));
         use_clock(&game);

@@ -3,7 +3,8 @@
 Fairy-Stockfish's: both engines list the legal moves (`go perft 1`) of the same positions, move
 for move in UCI spelling, along random games from the start position and from shuffled starts,
 and count the moves two plies deep below each move of the games' last positions, given by
-their position text as Fairy-Stockfish writes it.
+their position text as Fairy-Stockfish writes it. Where Fairy-Stockfish ends a game by a rule of
+its own (a bare king loses in its courier chess, not in Quarn's), the game ends there.
 
 Usage: uci_rules_against_fairy_stockfish.py QUARN [GAMES] [SEED]
 Exit status 77 (skipped) when fairy-stockfish is not installed."""
@@ -90,11 +91,26 @@ def shuffled_start(files, rng):
                                               castling)
 
 
+def bare_king(fen):
+    """True when a side has nothing but its king (the placement field of the position text)."""
+    placement = fen.split()[0]
+    return any(not [c for c in placement if c.isalpha() and c.lower() != "k" and is_side(c)]
+               for is_side in (str.isupper, str.islower))
+
+
+class GameOver(Exception):
+    """Fairy-Stockfish ends the game by a rule of its own that Quarn's variant does not have."""
+
+
 def compare(name, position, quarn, fsf, depth):
     q_moves, q_total = quarn.divide(position, depth)
     f_moves, f_total = fsf.divide(position, depth)
     if q_moves == f_moves and q_total == f_total:
         return f_moves
+    # Courier chess: a bare king has lost there (and the game is over, so no move is listed);
+    # Quarn's courier plays on. The moves are the same wherever both play.
+    if name == "courier" and f_total == 0 and bare_king(fsf.fen(position)):
+        raise GameOver()
     only_q = sorted(set(q_moves) - set(f_moves))
     only_f = sorted(set(f_moves) - set(q_moves))
     counts = sorted(m for m in set(q_moves) & set(f_moves) if q_moves[m] != f_moves[m])
@@ -119,21 +135,25 @@ def main():
             quarn.variant(name)
             fsf.variant(name)
             compare(name, "startpos", quarn, fsf, 3)
-            positions = 0
+            positions = ended = 0
             for game in range(games):
                 start = shuffled_start(files, rng) if files and game % 2 else "startpos"
                 moves = []
-                for _ in range(rng.randrange(8, 120)):
+                try:
+                    for _ in range(rng.randrange(8, 120)):
+                        position = start + (" moves " + " ".join(moves) if moves else "")
+                        legal = compare(name, position, quarn, fsf, 1)
+                        positions += 1
+                        if not legal:
+                            break
+                        moves.append(rng.choice(sorted(legal)))
                     position = start + (" moves " + " ".join(moves) if moves else "")
-                    legal = compare(name, position, quarn, fsf, 1)
-                    positions += 1
-                    if not legal:
-                        break
-                    moves.append(rng.choice(sorted(legal)))
-                position = start + (" moves " + " ".join(moves) if moves else "")
-                compare(name, "fen " + fsf.fen(position), quarn, fsf, 2)
-            print("%-13s start position and %d positions of %d random games: the same moves"
-                  % (name, positions, games))
+                    compare(name, "fen " + fsf.fen(position), quarn, fsf, 2)
+                except GameOver:
+                    ended += 1
+            print("%-13s start position and %d positions of %d random games: the same moves%s"
+                  % (name, positions, games,
+                     "; %d games ended by the bare-king rule" % ended if ended else ""))
     except AssertionError as error:
         print("FAILED:", error)
         return 1
