@@ -80,13 +80,13 @@ sanitize: deps
 # The multi-threaded tests under ThreadSanitizer: searches with several workers in every variant,
 # stopped from another thread, and protocol sessions with cores, ponder, analysis, "?" and "quit",
 # and UCI sessions with pondering, stop, isready and quit during searches.
-TSAN_TESTS = SmpStress|Think\.|StopLatency|smp_session|question_mark|quit_during|analysis|hint_after|ping_after|UciSearch|UciClients
+TSAN_TESTS = SmpStress|Think\.|StopLatency|smp_session|question_mark|quit_during|analysis|hint_after|ping_after|clock_nearly_gone|TimeControl|UciSearch|UciClients
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARN_TSAN=ON -DQUARN_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target quarn quarn_tests
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
-# The stress test of the multi-threaded search at length: thousands of searches.
+# The stress test of the multi-threaded search at length (1 to 16 workers): thousands of searches.
 STRESS_SEARCHES ?= 300
 stress: build-tests
 	QUARN_STRESS_SEARCHES=$(STRESS_SEARCHES) ./$(BUILD)/tests/quarn_tests --gtest_filter='SmpStress.*'

@@ -8,13 +8,26 @@ set(QUARN_INSTALL_MANDIR "share/man" CACHE STRING "Directory of the manual secti
 set(QUARN_INSTALL_PLUGINDIR "share/games/plugins/xboard" CACHE STRING "Directory of xboard's engine registrations, below the prefix")
 set(QUARN_INSTALL_LOGODIR "share/games/plugins/logos" CACHE STRING "Directory of the engines' logos, below the prefix")
 
+# The installed binary finds the sample variant file by this path from its own directory, so that
+# it offers the sample variants when started without a file, as the registration starts it.
+file(RELATIVE_PATH QUARN_SAMPLE_VARIANTS /prefix/${QUARN_INSTALL_BINDIR} /prefix/${QUARN_INSTALL_DATADIR}/variants.txt)
+target_compile_definitions(quarn PRIVATE QUARN_SAMPLE_VARIANTS="${QUARN_SAMPLE_VARIANTS}")
+
+# The manual page as "make install" would install it with the configured prefix, to be read before
+# installing: man -l BUILD/quarn.6.
+set(QUARN_BINARY "${CMAKE_INSTALL_PREFIX}/${QUARN_INSTALL_BINDIR}/quarn")
+set(QUARN_VARIANTS "${CMAKE_INSTALL_PREFIX}/${QUARN_INSTALL_DATADIR}/variants.txt")
+set(QUARN_ENG "${CMAKE_INSTALL_PREFIX}/${QUARN_INSTALL_PLUGINDIR}/quarn.eng")
+set(QUARN_LOGO "${CMAKE_INSTALL_PREFIX}/${QUARN_INSTALL_LOGODIR}/quarn.png")
+configure_file(${CMAKE_SOURCE_DIR}/doc/quarn.6.in ${CMAKE_BINARY_DIR}/quarn.6 @ONLY)
+
 install(TARGETS quarn RUNTIME DESTINATION ${QUARN_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/data/variants.txt DESTINATION ${QUARN_INSTALL_DATADIR})
 install(FILES ${CMAKE_SOURCE_DIR}/data/quarn.png DESTINATION ${QUARN_INSTALL_LOGODIR})
 
 # The registration file and the manual page name the installed files by their absolute paths, so
-# that xboard starts the engine with its variant file whatever the search path: they are written
-# when the prefix is known, at install time.
+# that the interfaces start the engine whatever their search path: they are written when the
+# prefix is known, at install time.
 install(CODE "
   set(QUARN_SOURCE_DIR \"${CMAKE_SOURCE_DIR}\")
   set(QUARN_STAGE_DIR \"${CMAKE_BINARY_DIR}/install-stage\")

@@ -1,7 +1,10 @@
 # Install-time step of cmake/install.cmake: writes the engine registration file and the manual
 # page with the absolute paths of the installed binary and variant file, and installs them. The
-# variant list of the registration is the one the installed engine announces with its variant
-# file (which adds the file's board sizes).
+# registration's command line is the bare binary, which finds the sample variant file itself:
+# pychess takes a command line only when it is the path of an executable. Its variant list is
+# the one the installed engine announces with the sample file (which adds the file's board
+# sizes), with orthodox chess first as "chess", the name the registrations use for it (pychess
+# takes only a registration whose list begins with it).
 get_filename_component(prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
 set(QUARN_BINARY "${prefix}/${QUARN_INSTALL_BINDIR}/quarn")
 set(QUARN_VARIANTS "${prefix}/${QUARN_INSTALL_DATADIR}/variants.txt")
@@ -13,10 +16,10 @@ file(WRITE "${QUARN_STAGE_DIR}/protover.in" "protover 2\nquit\n")
 execute_process(COMMAND "$ENV{DESTDIR}${QUARN_BINARY}" "$ENV{DESTDIR}${QUARN_VARIANTS}"
   INPUT_FILE "${QUARN_STAGE_DIR}/protover.in"
   OUTPUT_VARIABLE features RESULT_VARIABLE status)
-if(NOT status EQUAL 0 OR NOT features MATCHES "feature variants=\"([^\"]+)\"")
+if(NOT status EQUAL 0 OR NOT features MATCHES "feature variants=\"normal,([^\"]+)\"")
   message(FATAL_ERROR "The installed engine $ENV{DESTDIR}${QUARN_BINARY} announces no variants (${status})")
 endif()
-set(QUARN_ENG_VARIANTS "${CMAKE_MATCH_1}")
+set(QUARN_ENG_VARIANTS "chess,${CMAKE_MATCH_1}")
 
 configure_file("${QUARN_SOURCE_DIR}/data/quarn.eng.in" "${QUARN_STAGE_DIR}/quarn.eng" @ONLY)
 configure_file("${QUARN_SOURCE_DIR}/doc/quarn.6.in" "${QUARN_STAGE_DIR}/quarn.6" @ONLY)

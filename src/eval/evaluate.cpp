@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "board/play.h"
 #include "eval/eval_cache.h"
 #include "eval/piece_analysis.h"
 #include "pieces/movement.h"
@@ -357,8 +358,9 @@ template <class B> int bare_king_score(const game_t &game, const board_t &board,
     int g = d + square_tables.centre_distance_table[w];
     if (strong == BLACK) g = -g;
 
-    int v = fifty_scale(r.parts.material + board.material[WHITE] - board.material[BLACK] + g,
-                        fifty_counter(game));
+    const int balance =
+        play_params.bare_king_material_once ? 0 : board.material[WHITE] - board.material[BLACK];
+    int v = fifty_scale(r.parts.material + balance + g, fifty_counter(game));
     if (v > 0 && !r.can_win[WHITE]) v = g;
     if (v < 0 && !r.can_win[BLACK]) v = g;
     return v;
@@ -475,6 +477,7 @@ template <class B> int evaluate_position(game_t *game, int side, int alpha, int 
         bb_count(royal & colour<B>(board, weak)) == 1) {
         const int v = bare_king_score(*game, board, r);
         r.parts.total = v;
+        r.parts.lone_king = true;
         result = side == WHITE ? v : -v;
     } else {
         king_terms(board, r);
@@ -483,6 +486,15 @@ template <class B> int evaluate_position(game_t *game, int side, int alpha, int 
         if (shortcuts) cache_store(game->eval_cache, board.position_hash, t);
         result = to_side(fifty_scale(t, f), side);
         r.parts.total = side == WHITE ? result : -result;
+        if (report) {
+            eval_parts_t &p = r.parts;
+            p.piece_squares = board.psq_sum;
+            p.placement = (p.king_placement + board.psq_sum + p.mobility) / 4;
+            p.endgame =
+                t - (p.material + p.development + p.pawns + p.lines + p.safety + p.threats + p.placement);
+            p.fifty_moves = fifty_scale(t, f) - t;
+            p.side_to_move = side == WHITE ? SIDE_TO_MOVE_BONUS : -SIDE_TO_MOVE_BONUS;
+        }
     }
     if (report) *report = r.parts;
     return result;

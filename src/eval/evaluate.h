@@ -18,6 +18,15 @@ struct eval_parts_t {
     int king_placement = 0;
     int safety = 0;
     int threats = 0;
+    // How the total is made of them, White's view: material, development, pawns, lines, safety,
+    // threats and placement, then endgame, side_to_move and fifty_moves add up to the total,
+    // except in a lone-king ending, whose total is that ending's own score.
+    int piece_squares = 0; // the position's piece-square sum
+    int placement = 0;     // a quarter of piece squares, king placement and mobility together
+    int endgame = 0;       // few pieces or pawns left, and a side that cannot win
+    int side_to_move = 0;  // the bonus of the side to move
+    int fifty_moves = 0;   // the scaling towards the fifty-move draw
+    bool lone_king = false;
     int total = 0;
 };
 

@@ -23,6 +23,10 @@
 namespace {
 
 char search_line[MAX_LINE_LENGTH + 1];
+// A command that ends the game arrived during the engine's own search: its move is not played.
+bool search_move_dropped = false;
+// The input ended during analysis.
+bool analysis_input_ended = false;
 
 // A move from a square to a square ends in its promotion letter or a space.
 void print_move(const game_t &game, move_t m) {
@@ -107,10 +111,11 @@ bool nothing_to_search(game_t &game) {
 // end of a search and the printing of its move.
 constexpr int SEARCH_POLL_MS = 2;
 
-// Runs the search on its own thread while this one serves the input. With a handler, each line
-// that arrives goes to it (the handler reads it) and a true answer stops the search; without one
-// the search stops as soon as input waits, and the input is left for the main loop.
-search_result_t search_serving_input(game_t *game, int depth_limit, bool (*handler)(game_t *)) {
+// Runs the search on its own thread while this one serves the input: each line that arrives goes
+// to the handler (which reads it), and a true answer stops the search. Once the input is closed
+// the engine's own search runs to its end, and pondering stops.
+search_result_t search_serving_input(game_t *game, int depth_limit, bool (*handler)(game_t *),
+                                     bool stop_at_end_of_input) {
     // Nothing to search is answered at once, before any input is read: a command that follows a
     // move that ends the game comes after the result.
     if (nothing_to_search(*game)) return think(game, depth_limit);
@@ -119,13 +124,13 @@ search_result_t search_serving_input(game_t *game, int depth_limit, bool (*handl
     search_start(game, depth_limit);
     while (!search_finished()) {
         if (input_at_end()) {
-            if (!handler) break;
+            if (stop_at_end_of_input) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(SEARCH_POLL_MS)); // only its end can come
             continue;
         }
-        if (!wait_for_input(SEARCH_POLL_MS, handler != nullptr)) continue;
+        if (!wait_for_input(SEARCH_POLL_MS, true)) continue;
         // Once stopped, the move comes first: what follows waits for the main loop.
-        if (!handler || handler(game)) break;
+        if (handler(game)) break;
     }
     search_stop();
     return search_wait();
@@ -145,7 +150,13 @@ void think_and_answer(game_t *game) {
     }
     game->pondering = false;
     game->ponder_move = 0;
-    const search_result_t result = search_serving_input(game, frontend.depth_limit, search_command_handler);
+    const bool searched = !clock_nearly_gone(game);
+    search_move_dropped = false;
+    const search_result_t result =
+        search_serving_input(game, frontend.depth_limit, search_command_handler, false);
+    // The command that stopped the search is carried out by the main loop, as if the engine had
+    // not begun to think.
+    if (search_move_dropped) return;
     if (!result.found) {
         print_no_move_result(*game);
         frontend.result_claimed = true;
@@ -154,6 +165,7 @@ void think_and_answer(game_t *game) {
     make_move(*game, result.best);
     game->ponder_move = result.ponder;
     print_move(*game, result.best);
+    if (searched) note_reply_time(game);
     if (game->moves_to_go != 0 && --game->moves_to_go == 0) game->moves_to_go = game->moves_per_control;
 }
 
@@ -177,13 +189,40 @@ bool keeps_search_going(const char *text) {
 void print_hint(const game_t *game) {
     if (!game || !game->ponder_move) return;
     char buffer[MOVE_TEXT_SIZE];
-    protocol_printf("Hint: %s\n", move_to_text(game->ponder_move, buffer));
+    protocol_printf("Hint: %s\n", move_to_interface_text(*game, game->ponder_move, buffer));
 }
 
 namespace {
 
-// Thinks on the opponent's time with the expected reply made, until input arrives. The expected
-// reply comes from the table's line: it is played only when it is legal here.
+// Carries out a command that changes nothing of a search that pondering or analysis runs (a
+// setting for later searches, a question, the thinking output), while the search goes on; false
+// for any other command. The game's position is not changed.
+bool serve_beside_search(game_t *game, const char *text) {
+    if (keeps_search_going(text)) return true;
+    auto is = [&](const char *word) { return has_command_word(text, word); };
+    if (is("ping")) {
+        // The commands before it have been carried out: nothing waits for the search.
+        protocol_printf("pong %s\n", std::strlen(text) > 5 ? text + 5 : "");
+        return true;
+    }
+    if (is("nopost") || is("post")) {
+        const printer_t out = text[0] == 'n' ? nullptr : protocol_printf;
+        default_thinking_out = game->thinking_out = out;
+        search_set_thinking_out(out);
+        return true;
+    }
+    if (is("hint")) {
+        print_hint(game);
+        return true;
+    }
+    return is("put") || is(".") || handle_setting_during_search(text);
+}
+
+// Thinks on the opponent's time with the expected reply made, until a command arrives that
+// changes what the engine does: the opponent's move, a new position, "force" and the like stop
+// the search and go to the main loop; commands that change nothing of it ("time", "ping", "lift",
+// "post"...) are carried out while it goes on. The expected reply comes from the table's line: it
+// is played only when it is legal here.
 void ponder(game_t *game) {
     const move_t expected = game->ponder_move;
     const bool legal =
@@ -192,55 +231,102 @@ void ponder(game_t *game) {
         game->ponder_move = 0;
         return;
     }
-    const uint64_t node_limit = game->node_limit;
     const time_check_fn_t time_check = game->time_check_fn;
     game->node_limit = 0;
     game->time_check_fn = nullptr;
     game->pondering = true;
     ensure_history_room(*game, 2 * MAX_PLY + 8);
     make_move(*game, expected);
-    search_serving_input(game, SEARCH_MAX_ITERATIONS, nullptr);
+    search_serving_input(game, SEARCH_MAX_ITERATIONS, ponder_command_handler, true);
     unmake_move(*game);
     game->time_check_fn = time_check;
     game->pondering = false;
-    game->node_limit = node_limit;
+    // The limits of the next move as the commands set them, those that came while pondering too.
+    apply_time_control(game);
     // A search that ended by itself leaves nothing to ponder on until the opponent moves.
     game->ponder_move = input_pending() ? expected : 0;
 }
 
+// Reads the next line for the analysis loop: at once while its search runs, or waiting without a
+// limit once the search has ended by itself. True when the line changes what is analysed; it is
+// then kept in search_line for carry_out_analysis_command.
+bool next_analysis_command(game_t *game) {
+    return wait_for_input(search_finished() ? -1 : SEARCH_POLL_MS, true) && analysis_command_handler(game);
+}
+
+// A command that changes what is analysed, with the search stopped.
+void carry_out_analysis_command(game_t *game) {
+    const char *text = search_line;
+    // The input ended: no command can end analysis any more, so it ends here and the main loop
+    // meets the end of input.
+    if (analysis_input_ended) {
+        game->analysing = false;
+        return;
+    }
+    auto is = [&](const char *word) { return has_command_word(text, word); };
+    if (handle_setting_in_analysis(text)) return;
+    if (is("undo") || is("remove")) {
+        for (int n = is("undo") ? 1 : 2; n > 0 && game->history_length > 0; n--) take_back(*game);
+        return;
+    }
+    if (is("new")) {
+        new_game(game);
+        return;
+    }
+    // A result ends the game, and with it its analysis.
+    if (is("exit") || is("result")) {
+        game->analysing = false;
+        return;
+    }
+    if (is("setboard")) {
+        const char *space = std::strchr(text, ' ');
+        if (space) set_position_from_interface(game, skip_blanks(space));
+        return;
+    }
+    // Another variant is another game, which the main loop builds once this one's search has
+    // ended; its analysis starts from the new start position.
+    if (is("variant")) {
+        game->analysing = false;
+        frontend.analysis_resumes = true;
+        defer_input_line(text);
+        return;
+    }
+    if (std::strcmp(text, "quit") == 0) quit_program();
+    if (!parse_user_move(game, text)) protocol_printf("Illegal move: %s\n", text);
+}
+
 } // namespace
 
-// Analysis searches until a command arrives; the command is obeyed with the search stopped, and
-// the search starts again on the position it leaves while analysis goes on.
+// Analysis searches until a command changes what it searches. Commands that change nothing of the
+// search are carried out while it goes on; any other stops it, is carried out, and the search
+// starts again on the position it leaves while analysis goes on.
 void engine_analysis(game_t *game) {
     if (!game->analysing) return;
-    const uint64_t node_limit = game->node_limit;
     const time_check_fn_t time_check = game->time_check_fn;
     game->pondering = true;
     game->node_limit = 0;
     game->time_check_fn = nullptr;
     while (game->analysing) {
         search_start(game, SEARCH_MAX_ITERATIONS);
-        while (!search_finished() && !wait_for_input(SEARCH_POLL_MS, true)) {}
+        while (!next_analysis_command(game)) {}
         search_stop();
         game->ponder_move = search_wait().ponder;
-        wait_for_input(-1, true);
-        analysis_command_handler(game);
+        carry_out_analysis_command(game);
     }
     game->time_check_fn = time_check;
     game->pondering = false;
     game->ponder_move = 0;
-    game->node_limit = node_limit;
     // Time commands sent during analysis were kept for the games that follow it.
     apply_time_control(game);
 }
 
 void engine_turn(game_t *game) {
     if (!frontend.force_mode) {
-        if (game->board.side_to_move == frontend.engine_side)
-            think_and_answer(game);
-        else if (frontend.ponder_enabled && game->ponder_move)
+        if (game->board.side_to_move == frontend.engine_side) {
+            if (!frontend.waits_after_undo) think_and_answer(game);
+        } else if (frontend.ponder_enabled && game->ponder_move) {
             ponder(game);
+        }
     }
     engine_analysis(game);
 }
@@ -267,7 +353,13 @@ bool search_command_handler(game_t *game) {
         search_set_thinking_out(protocol_printf);
     } else if (text[0] == '?')
         return true;
-    else if (is("ping")) {
+    else if (is("force") || std::strcmp(text, "new") == 0 || is("variant")) {
+        // The interface ends the game: the move is not wanted, and the command must not wait
+        // for it. The main loop carries it out once the search has stopped.
+        search_move_dropped = true;
+        defer_input_line(text);
+        return true;
+    } else if (is("ping")) {
         // A pong says that every earlier command has been carried out: after commands that wait
         // for the move, it waits too.
         if (deferred_input_pending())
@@ -284,71 +376,40 @@ bool search_command_handler(game_t *game) {
 
 bool analysis_command_handler(game_t *game) {
     if (!fresh_input_pending()) return false;
-    // Analysis runs until a command ends it; once the input is closed none can come, so it ends
-    // here and the main loop meets the end of input.
-    if (!read_fresh_input_line(search_line, sizeof search_line)) {
-        game->analysing = false;
-        return true;
-    }
+    // Once the input is closed no command can come: analysis ends (carry_out_analysis_command).
+    analysis_input_ended = !read_fresh_input_line(search_line, sizeof search_line);
+    if (analysis_input_ended) return true;
     strip_trailing_blanks(search_line);
     const char *text = skip_blanks(search_line);
-    if (keeps_search_going(text)) return false;
+    if (text != search_line) std::memmove(search_line, text, std::strlen(text) + 1);
+    text = search_line;
     auto is = [&](const char *word) { return has_command_word(text, word); };
+    if (!*text) return false;
     if (is("lift")) {
         lift_in_current_position(text);
-        return false;
-    }
-    if (is("put")) return false;
-    // Settings that keep their meaning while analysing; a "ping" must be answered here, or an
-    // interface waiting for its "pong" stalls.
-    if (is("ping")) {
-        protocol_printf("pong %s\n", std::strlen(text) > 5 ? text + 5 : "");
-        return false;
-    }
-    if (is("nopost") || is("post")) {
-        default_thinking_out = game->thinking_out = text[0] == 'n' ? nullptr : protocol_printf;
         return false;
     }
     if (is("easy") || is("hard")) {
         frontend.ponder_enabled = text[0] == 'h';
         return false;
     }
-    if (handle_setting_in_analysis(text)) return false;
-    if (is("undo") || is("remove")) {
-        for (int n = is("undo") ? 1 : 2; n > 0 && game->history_length > 0; n--) take_back(*game);
-        return true;
-    }
-    if (is("new")) {
-        new_game(game);
-        return true;
-    }
-    // A result ends the game, and with it its analysis.
-    if (is("exit") || is("result")) {
-        game->analysing = false;
-        return true;
-    }
-    if (is("setboard")) {
-        const char *space = std::strchr(text, ' ');
-        if (space) set_position_from_interface(game, skip_blanks(space));
-        return true;
-    }
-    // Another variant is another game, which the main loop builds once this one's search has
-    // ended; its analysis starts from the new start position.
-    if (is("variant")) {
-        game->analysing = false;
-        frontend.analysis_resumes = true;
-        defer_input_line(text);
-        return true;
-    }
-    if (text[0] == '.') return false;
-    if (is("hint")) {
-        print_hint(game);
+    if (is("bk") || serve_beside_search(game, text)) return false;
+    // "force" is in force already.
+    if (is("force") || is("computer")) return false;
+    return true;
+}
+
+bool ponder_command_handler(game_t *game) {
+    if (!fresh_input_pending()) return false;
+    if (!read_fresh_input_line(search_line, sizeof search_line)) return true;
+    strip_trailing_blanks(search_line);
+    const char *text = skip_blanks(search_line);
+    // The interface shows the position before the expected reply; "?" has no move to hurry.
+    if (has_command_word(text, "lift")) {
+        lift_in_shown_position(text);
         return false;
     }
-    if (is("bk")) return false;
-    if (std::strcmp(text, "quit") == 0) quit_program();
-    if (!*text) return true;
-    if (parse_user_move(game, text)) return true;
-    protocol_printf("Illegal move: %s\n", text);
-    return false;
+    if (has_command_word(text, "hard") || text[0] == '?' || serve_beside_search(game, text)) return false;
+    defer_input_line(text); // for the main loop, once pondering has stopped
+    return true;
 }

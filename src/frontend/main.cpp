@@ -1,25 +1,22 @@
 // Entry point. Without arguments, or with the path of a variant file, Quarn is an xboard engine
-// on standard input and output, or a UCI engine when the first command is "uci". The first argument may
-// instead be an option ("--help",
+// on standard input and output (a UCI engine when the first command is "uci"). The first argument
+// may instead be an option ("--help",
 // "--version") or one of the tools for developers and scripts: "bench [DEPTH]" searches a fixed
 // set of positions, "smpbench [DEPTH]" searches them with 1, 2, 4 and 8 workers, "evalbench" times the static
 // evaluation, "perft DEPTH [VARIANT] [POSITION...]" counts moves. A variant file named like a tool or
 // beginning with "-" is given with a directory ("./bench") or after "--".
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
 
-#include "board/text.h"
+#include "board/play.h"
 #include "build_version.h"
 #include "frontend/bench.h"
-#include "frontend/input_probe.h"
 #include "frontend/protocol.h"
-#include "frontend/uci.h"
 #include "frontend/version.h"
 #include "rules/perft.h"
 #include "variants/variant_file.h"
@@ -33,15 +30,16 @@ constexpr int USAGE_STATUS = 2;
 constexpr int MAX_BENCH_DEPTH = 59;
 
 constexpr const char *HELP_TEXT =
-    "Usage: quarn [VARIANT-FILE]\n"
-    "       quarn bench [DEPTH]\n"
-    "       quarn smpbench [DEPTH]\n"
-    "       quarn evalbench\n"
-    "       quarn perft DEPTH [VARIANT] [POSITION]\n"
+    "Usage: quarn [--play PLAY] [VARIANT-FILE]\n"
+    "       quarn [--play PLAY] bench [DEPTH]\n"
+    "       quarn [--play PLAY] smpbench [DEPTH]\n"
+    "       quarn [--play PLAY] evalbench\n"
+    "       quarn [--play PLAY] perft DEPTH [VARIANT] [POSITION]\n"
     "\n"
     "A chess-variant engine for interfaces that speak the xboard/WinBoard protocol (version 2)\n"
     "on standard input and output, such as \"xboard -fcp quarn\". VARIANT-FILE is a variant\n"
     "configuration file; its variants are offered in the option \"Variant fairy selects\".\n"
+    "Without it, an installed quarn takes the sample variant file installed with it.\n"
     "When the first command is \"uci\", the engine speaks UCI instead (cutechess, python-chess,\n"
     "lichess-bot); the variant is then the option UCI_Variant.\n"
     "\n"
@@ -53,6 +51,8 @@ constexpr const char *HELP_TEXT =
     "  perft DEPTH [VARIANT] [POSITION]\n"
     "                   count the legal move tree of the position (the start position of\n"
     "                   VARIANT, normal chess when left out), one line per move and the total\n"
+    "  --play PLAY      play with the numbers of PLAY: \"specified\" (the default) or \"tuned\",\n"
+    "                   as the option \"Play\" chooses them\n"
     "  -h, --help       print this text and exit\n"
     "  -V, --version    print the version and exit\n"
     "  --               the next argument is the variant file, even if it begins with \"-\"\n"
@@ -93,23 +93,36 @@ std::string unreadable_reason(const char *path) {
     return error ? std::strerror(error) : "";
 }
 
+// The sample variant file of an installed engine, found from the binary's own place (its
+// directory and the relative path the build gives, "../share/games/quarn/variants.txt"), so that
+// an interface that starts the bare binary, as the registration does, gets the sample variants.
+// Empty when the binary is not installed beside it, as in a build folder.
+std::string installed_variant_file() {
+#ifdef QUARN_SAMPLE_VARIANTS
+    char binary[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", binary, sizeof binary - 1);
+    if (length <= 0) return {};
+    binary[length] = '\0';
+    std::string path(binary);
+    path.resize(path.rfind('/') + 1);
+    path += QUARN_SAMPLE_VARIANTS;
+    char resolved[PATH_MAX];
+    if (!realpath(path.c_str(), resolved) || access(resolved, R_OK) != 0) return {};
+    return resolved;
+#else
+    return {};
+#endif
+}
+
 int run_engine(const char *variant_file) {
+    const std::string sample = variant_file ? std::string() : installed_variant_file();
+    if (!sample.empty()) variant_file = sample.c_str();
     if (variant_file) {
         const std::string reason = unreadable_reason(variant_file);
         if (!reason.empty()) {
             std::fprintf(stderr, "quarn: cannot read variant file '%s': %s\n", variant_file, reason.c_str());
             return 1;
         }
-    }
-    // The first command chooses the protocol: "uci" is answered in UCI, anything else is the
-    // xboard protocol, whose loop reads the lines up to it again. An interface's SIGINT must not
-    // end the engine while it waits for that command.
-    if (!isatty(0)) std::signal(SIGINT, SIG_IGN);
-    static char line[MAX_LINE_LENGTH + 1];
-    while (read_input_line(line, sizeof line)) {
-        if (is_uci_request(line)) return run_uci(variant_file);
-        defer_input_line(line);
-        if (*skip_blanks(line)) break;
     }
     return run_protocol(variant_file);
 }
@@ -160,6 +173,17 @@ __attribute__((constructor(101))) void require_popcount_instruction() {
 } // namespace
 
 int main(int argc, char **argv) {
+    // The play comes first and applies to whatever follows.
+    if (argc >= 2 && std::string(argv[1]) == "--play") {
+        play_t play = play_t::specified;
+        if (argc < 3) return usage_error("'--play' needs a play, \"specified\" or \"tuned\"");
+        if (!parse_play(argv[2], play))
+            return usage_error("unknown play '" + std::string(argv[2]) + "', not \"specified\" or \"tuned\"");
+        select_play(play);
+        argv[2] = argv[0];
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 2) return run_engine(nullptr);
     const std::string first = argv[1];
     if (first == "-h" || first == "--help" || first == "-V" || first == "--version") {

@@ -16,16 +16,37 @@ char static_text_buffer[MOVE_TEXT_SIZE];
 char static_san_buffer[MOVE_TEXT_SIZE];
 char static_coordinate_buffer[MOVE_TEXT_SIZE];
 
+// The catalogue's letter of a type, as the engine's own texts write it.
+char catalogue_letter(const game_t *, int type) { return piece_letters[type]; }
+
+// The letter the interface knows a type by: the type's letter in position text, in the
+// interface's alphabet where the variant has one (xboard's shatranj ferz is Q). A type written
+// with a blank, a pawn, keeps it.
+char interface_letter(const game_t *game, int type) {
+    const char own = piece_letters[type];
+    const std::string &symbol = game->pieces.piece_symbol[type];
+    if (own == ' ' || symbol.empty()) return own;
+    const char letter = static_cast<char>(std::toupper(
+        static_cast<unsigned char>(symbol[0] == ',' && symbol.size() > 1 ? symbol[1] : symbol[0])));
+    const std::string &pairs = game->interface_letters; // "interface letter, catalogue letter"
+    for (size_t i = 0; i + 1 < pairs.size(); i += 2)
+        if (pairs[i + 1] == letter) return pairs[i];
+    return letter;
+}
+
+using letter_fn_t = char (*)(const game_t *game, int type);
+
 // The letter and from-square of the mover: the first pickup of the dropped piece's colour.
 // Without such a pickup the letter is NUL and the from-square the destination.
-void mover_of(move_t move, char &letter, int &from) {
+void mover_of(move_t move, char &letter, int &from, letter_fn_t letter_of = catalogue_letter,
+              const game_t *game = nullptr) {
     const int p = pickup_count(move);
     const int colour = field_side(move, p);
     letter = 0;
     from = field_square(move, p);
     for (int i = 0; i < p; i++)
         if (field_side(move, i) == colour) {
-            letter = piece_letters[field_type(move, i)];
+            letter = letter_of(game, field_type(move, i));
             from = field_square(move, i);
             return;
         }
@@ -37,29 +58,39 @@ const char *castling_text(move_t move) {
                                                          : geometry.castle_long_text;
 }
 
-char promotion_letter(move_t move) {
-    return is_promotion(move) ? piece_letters[field_type(move, pickup_count(move))] : 0;
+char promotion_letter(move_t move, letter_fn_t letter_of = catalogue_letter, const game_t *game = nullptr) {
+    return is_promotion(move) ? letter_of(game, field_type(move, pickup_count(move))) : 0;
 }
 
-} // namespace
-
-const char *move_to_text(move_t move, char *buffer) {
-    char *out = buffer ? buffer : static_text_buffer;
+void write_move_text(move_t move, char *out, letter_fn_t letter_of, const game_t *game) {
     const int to = move_to(move);
     if (pickup_count(move) == 0 && drop_count(move) == 1) {
-        std::snprintf(out, MOVE_TEXT_SIZE, "%c@%s", piece_letters[field_type(move, 0)],
+        std::snprintf(out, MOVE_TEXT_SIZE, "%c@%s", letter_of(game, field_type(move, 0)),
                       geometry.square_name[to]);
     } else if (is_castling(move)) {
         std::snprintf(out, MOVE_TEXT_SIZE, "%s", castling_text(move));
     } else {
         char letter;
         int from;
-        mover_of(move, letter, from);
+        mover_of(move, letter, from, letter_of, game);
         // A NUL letter ends the text at once, as a C string does.
         std::snprintf(out, MOVE_TEXT_SIZE, "%c%s%c%s%c", letter, geometry.square_name[from],
-                      is_capture(move) ? 'x' : '-', geometry.square_name[to], promotion_letter(move));
+                      is_capture(move) ? 'x' : '-', geometry.square_name[to],
+                      promotion_letter(move, letter_of, game));
     }
+}
+
+} // namespace
+
+const char *move_to_text(move_t move, char *buffer) {
+    char *out = buffer ? buffer : static_text_buffer;
+    write_move_text(move, out, catalogue_letter, nullptr);
     return out;
+}
+
+const char *move_to_interface_text(const game_t &game, move_t move, char *buffer) {
+    write_move_text(move, buffer, interface_letter, &game);
+    return buffer;
 }
 
 const char *move_to_san(const game_t *game, move_t move, char *buffer) {

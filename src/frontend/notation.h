@@ -10,6 +10,10 @@ constexpr int MOVE_TEXT_SIZE = 256;
 // buffer (at least MOVE_TEXT_SIZE bytes) or, when it is null, into a static buffer of its own.
 const char *move_to_text(move_t move, char *buffer);
 
+// The same text in the letters the interface knows the pieces by (those of its position texts),
+// for the lines it reads: thinking lines and hints. Writes into buffer (MOVE_TEXT_SIZE bytes).
+const char *move_to_interface_text(const game_t &game, move_t move, char *buffer);
+
 // Short algebraic text such as " e4", "exd5", "Nf3", "Rae1"; disambiguates when a game is given.
 const char *move_to_san(const game_t *game, move_t move, char *buffer);
 

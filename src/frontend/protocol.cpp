@@ -14,6 +14,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "board/play.h"
 #include "board/zobrist.h"
 #include "eval/evaluate.h"
 #include "frontend/board_display.h"
@@ -22,6 +23,7 @@
 #include "frontend/input_probe.h"
 #include "frontend/notation.h"
 #include "frontend/printers.h"
+#include "frontend/uci.h"
 #include "frontend/version.h"
 #include "pieces/builder.h"
 #include "rules/game_end.h"
@@ -221,6 +223,19 @@ void option_variant_file(const char *text) {
     protocol_printf("feature done=1\n");
 }
 
+// The play's numbers take effect from the next search on.
+void option_play(const char *value) {
+    std::string name = value;
+    name.erase(name.find_last_not_of(" \t\r\n\v\f") + 1);
+    play_t play = current_play();
+    if (!parse_play(name.c_str(), play)) {
+        telluser_printf("Warning: unknown play '%s', still playing %s\n", name.c_str(),
+                        play_name(current_play()));
+        return;
+    }
+    select_play(play);
+}
+
 void option_fairy_selects(const char *text) {
     const char *value = after(text, 28);
     variant_constructor_t previous = frontend.fairy_variant;
@@ -410,6 +425,7 @@ after_t on_option(const char *text) {
     if (std::strstr(rest, "Variant configuration file")) option_variant_file(text);
     if (std::strstr(rest, "Variant fairy selects")) option_fairy_selects(text);
     if (std::strstr(rest, "Variant seirawan selects")) option_seirawan_selects(text);
+    if (std::strncmp(rest, "Play=", 5) == 0) option_play(rest + 5);
     return after_t::engine_turn;
 }
 
@@ -453,11 +469,16 @@ after_t on_force(const char *) {
 }
 
 void take_back_if_any() {
-    if (frontend.game && frontend.game->history_length > 0) take_back(*frontend.game);
+    game_t *game = frontend.game;
+    if (!game || game->history_length == 0) return;
+    take_back(*game);
+    game->ponder_move = 0; // the expected reply of a position no longer on the board
 }
 
 after_t on_undo(const char *) {
     take_back_if_any();
+    if (const game_t *game = frontend.game; game && !frontend.force_mode)
+        frontend.waits_after_undo = game->board.side_to_move == frontend.engine_side;
     return after_t::engine_turn;
 }
 
@@ -557,6 +578,12 @@ after_t on_post(const char *) {
 after_t on_hint(const char *) {
     if (!frontend.game) return after_t::next_line;
     print_hint(frontend.game);
+    return after_t::engine_turn;
+}
+
+// A result ends the game: there is no reply to ponder on any more.
+after_t on_result(const char *) {
+    if (frontend.game) frontend.game->ponder_move = 0;
     return after_t::engine_turn;
 }
 
@@ -673,20 +700,49 @@ after_t on_board(const char *) {
     return after_t::engine_turn;
 }
 
-// Developer command: the full static evaluation and its parts, each from White's view.
+// Developer command: the full static evaluation and its parts, each from White's view, as they
+// add up to the total: piece squares, king placement and mobility enter it together, a quarter
+// of their sum.
 after_t on_eval(const char *) {
     if (!frontend.game) return after_t::next_line;
-    eval_parts_t parts;
-    evaluate_parts(frontend.game, parts);
-    const struct {
-        const char *name;
-        int value;
-    } lines[] = {{"Material", parts.material}, {"Development", parts.development},
-                 {"Pawns", parts.pawns},       {"Mobility", parts.mobility},
-                 {"Lines", parts.lines},       {"King placement", parts.king_placement},
-                 {"Safety", parts.safety},     {"Threats", parts.threats}};
-    for (const auto &line : lines) protocol_printf("%s: %d\n", line.name, line.value);
-    protocol_printf("Evaluation: %d\n", parts.total);
+    eval_parts_t p;
+    evaluate_parts(frontend.game, p);
+    if (p.lone_king) {
+        protocol_printf("Lone king ending: %d\n", p.total);
+    } else {
+        const struct {
+            const char *name;
+            int value;
+        } lines[] = {{"Material", p.material}, {"Development", p.development}, {"Pawns", p.pawns},
+                     {"Lines", p.lines},       {"Safety", p.safety},           {"Threats", p.threats}};
+        for (const auto &line : lines) protocol_printf("%s: %d\n", line.name, line.value);
+        protocol_printf("Placement: %d (a quarter of piece squares %d, king placement %d and mobility %d)\n",
+                        p.placement, p.piece_squares, p.king_placement, p.mobility);
+        protocol_printf("Endgame: %d\n", p.endgame);
+        protocol_printf("Side to move: %d\n", p.side_to_move);
+        protocol_printf("Fifty-move rule: %d\n", p.fifty_moves);
+    }
+    protocol_printf("Evaluation: %d\n", p.total);
+    return after_t::engine_turn;
+}
+
+// The commands a person types at a terminal.
+after_t on_help(const char *) {
+    static const char *const lines[] = {
+        "Commands, one a line:",
+        "  new                     a new game of normal chess; the engine plays Black",
+        "  e2e4, e7e8q, N@e4, O-O  your move; the engine answers when it is its turn",
+        "  go                      the engine plays the side to move from now on",
+        "  force                   the engine stops playing; moves are just entered, for both sides",
+        "  st 5, sd 6              at most 5 seconds a move; at most 6 plies deep",
+        "  post, nopost            thinking lines on or off: depth, score, time, nodes, line",
+        "  board, eval, perft 3    the position, its evaluation, a move count",
+        "  undo, remove            take back one move, or two",
+        "  ?                       move now: the engine plays the best move found so far",
+        "  quit                    end the program (also Ctrl+D)",
+        "Until a time control is given (st, level or time) the engine thinks 5 seconds a move.",
+    };
+    for (const char *line : lines) protocol_printf("%s\n", line);
     return after_t::engine_turn;
 }
 
@@ -762,7 +818,7 @@ const row_t command_rows[] = {
     {test_t::command_word, "hint", nullptr, on_hint},
     {test_t::command_word, "otim", nullptr, on_nothing},
     {test_t::command_word, "ping", nullptr, on_ping},
-    {test_t::command_word, "result", nullptr, on_nothing},
+    {test_t::command_word, "result", nullptr, on_result},
     {test_t::command_word, "time", nullptr, on_time},
     {test_t::command_word, "nps", nullptr, on_nps},
     {test_t::command_word, "maxnodes", nullptr, on_maxnodes},
@@ -770,6 +826,7 @@ const row_t command_rows[] = {
     {test_t::equals, "quit", nullptr, on_quit},
     {test_t::equals, "board", nullptr, on_board},
     {test_t::equals, "eval", nullptr, on_eval},
+    {test_t::equals, "help", nullptr, on_help},
 };
 
 bool row_matches(const row_t &row, const char *text) {
@@ -796,11 +853,11 @@ void rebuild_highlight_moves() {
 
 } // namespace
 
-bool handle_setting_in_analysis(const char *text) {
-    // Settings that take effect later or change nothing now; "force" is in force already.
-    static const char *const words[] = {"force",    "computer", "otim",  "sd",     "st",
-                                        "time",     "level",    "nps",   "random", "maxnodes",
-                                        "accepted", "rejected", "option"};
+namespace {
+
+// Carries out the command as the main loop's row does, without the engine's turn, when its word
+// is one of `words`.
+template <size_t N> bool carry_out_one_of(const char *const (&words)[N], const char *text) {
     for (const char *word : words)
         if (has_command_word(text, word)) {
             for (const row_t &row : command_rows)
@@ -811,6 +868,23 @@ bool handle_setting_in_analysis(const char *text) {
             return true;
         }
     return false;
+}
+
+} // namespace
+
+bool handle_setting_in_analysis(const char *text) {
+    // Settings that take effect later or change nothing now; "force" is in force already.
+    static const char *const words[] = {"force",    "computer", "otim",  "sd",     "st",
+                                        "time",     "level",    "nps",   "random", "maxnodes",
+                                        "accepted", "rejected", "option"};
+    return carry_out_one_of(words, text);
+}
+
+bool handle_setting_during_search(const char *text) {
+    // Not "random", whose generator the search draws from, nor "option", which may build variants.
+    static const char *const words[] = {"computer", "otim", "sd",       "st",       "time",
+                                        "level",    "nps",  "maxnodes", "accepted", "rejected"};
+    return carry_out_one_of(words, text);
 }
 
 void apply_time_control(game_t *game) { apply_clock(game); }
@@ -875,6 +949,8 @@ void lift_in_current_position(const char *text) {
     on_lift(text);
 }
 
+void lift_in_shown_position(const char *text) { on_lift(text); }
+
 void print_features() {
     protocol_printf("feature setboard=1 time=1 sigint=0 colors=0 highlight=1 analyze=1 ping=1 nps=1 "
                     "myname=\"%s %s\" myversion=\"%s (%s)\"\n",
@@ -888,6 +964,11 @@ void print_features() {
         "feature option=\"Variant seirawan selects -combo None /// Pocket Knight /// Burmese\"\n");
     protocol_printf("feature memory=1\n");
     protocol_printf("feature smp=1\n");
+    // The play the engine was started with comes first, as the interface takes it for the default.
+    if (current_play() == play_t::tuned)
+        protocol_printf("feature option=\"Play -combo tuned /// specified\"\n");
+    else
+        protocol_printf("feature option=\"Play -combo specified /// tuned\"\n");
     protocol_printf("feature done=1\n");
 }
 
@@ -1001,6 +1082,10 @@ bool handle_command_line(char *line) {
     if (handler == on_new || handler == on_variant || handler == on_setboard || handler == on_go || !game ||
         game->board.position_hash != key || game->history_length != moves)
         frontend.result_claimed = false;
+    if (handler != on_undo &&
+        (handler == on_new || handler == on_variant || handler == on_setboard || handler == on_go || !game ||
+         game->board.position_hash != key || game->history_length != moves))
+        frontend.waits_after_undo = false;
     if (next == after_t::quit) return false;
     if (next == after_t::engine_turn && frontend.game) engine_turn(frontend.game);
     rebuild_highlight_moves();
@@ -1028,14 +1113,26 @@ int run_protocol(const char *variant_file) {
     // A search that ends by itself wakes the wait for input at once: its move goes out without
     // waiting for the next poll.
     if (enable_input_wake()) search_set_end_notice(wake_input_wait);
+    // A person at a terminal is told what this is; an interface reads and writes pipes and sees
+    // nothing before its own handshake.
+    if (isatty(0) && isatty(1))
+        protocol_printf("%s %s, a chess-variant engine for xboard and other interfaces: type 'help' for the "
+                        "commands\n",
+                        ENGINE_NAME, ENGINE_VERSION);
 
     static char line[MAX_LINE_LENGTH + 1];
+    bool first_command = true;
     for (;;) {
         game_t *game = frontend.game;
         if (frontend.ponder_enabled && game && game->ponder_move && !input_pending()) {
             line[0] = 0;
         } else if (!read_input_line(line, sizeof line)) {
             break;
+        }
+        // The first command chooses the protocol: "uci" is answered in UCI from here on.
+        if (first_command && *skip_blanks(line)) {
+            first_command = false;
+            if (is_uci_request(line)) return run_uci(variant_file);
         }
         if (!handle_command_line(line)) break;
     }

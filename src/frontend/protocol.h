@@ -41,6 +41,9 @@ struct frontend_t {
     bool result_claimed = false;
     // "variant" arrived during analysis: the game it starts is analysed too.
     bool analysis_resumes = false;
+    // "undo" took back a move and left the engine on move: it does not answer with the same move
+    // at once, but waits until the position changes again or "go" asks it to move.
+    bool waits_after_undo = false;
     // Transposition-table entries of every game created from now on, chosen with "memory".
     int tt_entries = TT_DEFAULT_ENTRIES;
 };
@@ -73,11 +76,17 @@ void read_cores(const char *text);
 
 // "lift" as the main loop answers it, for the position of the game as it stands now.
 void lift_in_current_position(const char *text);
+// "lift" for the position the moves of the last command left, which the interface shows (while
+// pondering the game's board holds the expected reply as well).
+void lift_in_shown_position(const char *text);
 
 // During analysis: carries out a command that sets the time control, the depth or an option, or
 // that changes nothing there ("force", "computer", "otim"), as the main loop does, and returns
 // true; false for any other command. The time control reaches the game when analysis ends.
 bool handle_setting_in_analysis(const char *text);
+// The same for a search that goes on meanwhile (pondering, analysis): the settings that the
+// running search does not read, which take effect at the next one.
+bool handle_setting_during_search(const char *text);
 
 // Installs the time control last set by the interface in the game.
 void apply_time_control(game_t *game);

@@ -3,8 +3,10 @@
 // reductions, and mate-distance bookkeeping. The steps follow the order in which a node runs them.
 #include <algorithm>
 
+#include "board/play.h"
 #include "board/position.h"
 #include "eval/eval_cache.h"
+#include "eval/evaluate.h"
 #include "rules/attacks.h"
 #include "rules/game_end.h"
 #include "rules/movegen.h"
@@ -60,7 +62,7 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
     if (verdict == node_verdict_t::score) return rule_score;
     const bool repeated = verdict == node_verdict_t::repeated;
     // A score decided by a repetition of a position above this one belongs to the line, not to
-    // the position: the table keeps no score of such a node, only its move.
+    // the position: the table keeps nothing of such a node.
     const repetition_reach_scope_t reach_scope(w);
     const auto depends_on_line = [&] { return w.repetition_reach < game.history_length; };
     const int side = board.side_to_move;
@@ -135,6 +137,13 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
     // E. Static score and internal iterative deepening.
     const int static_value = static_score(board);
     w.stats.nodes_visited++;
+    // The evaluation, where the play prunes on it.
+    const play_params_t &pp = play_params;
+    const bool shallow = depth <= pp.rfp_depth || depth <= pp.futility_depth;
+    const int node_eval = shallow && !in_check ? evaluate<B>(&game, side, -MATE, MATE) : static_value;
+    if (depth <= pp.rfp_depth && !pv_node && !in_check && beta > -MATE_BOUND && beta < MATE_BOUND &&
+        node_eval - pp.rfp_margin * depth >= beta)
+        return node_eval;
     if (depth > 4 && hash_move == 0) {
         m.best_at_ply[ply] = 0;
         alpha_beta<B>(w, alpha_in, beta_in, depth / 2 + 1, ply);
@@ -150,7 +159,8 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
     int extension = 0;
     if (!avoid_null && !pv_node && !in_check && !previous_in_check && previous != 0 && beta >= -MATE_BOUND &&
         beta <= MATE_BOUND && game.pieces.piece_count >= 1 && types_on_board<B>(board, side) > 3) {
-        const int R = depth < 6 ? 3 : 4;
+        const int R =
+            pp.null_base + (depth >= pp.null_deep_depth) + (pp.null_divisor ? depth / pp.null_divisor : 0);
         make_move<B>(game, 0);
         tt_prefetch(game.transposition_table, board.position_hash);
         const int v = -alpha_beta<B>(w, -beta, 1 - beta, depth - R, P);
@@ -180,14 +190,34 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
     move_t best_move = 0;
     bool searched_any = false;
     int illegal = 0;
+    // The quiet moves searched so far, the first of them kept for the quiet history.
+    int quiets = 0;
+    move_t tried_quiets[64];
+    const bool futile = depth <= pp.futility_depth && !in_check && alpha > -MATE_BOUND &&
+                        alpha < MATE_BOUND && node_eval + pp.futility_margin * depth <= alpha;
     enum class step_t { next, cut, stopped };
     // H. One move of the loop, the pos-th of the order.
     const auto search_move = [&](int pos, move_t mv, int order_value) {
+        const bool quiet = !is_capture(mv) && !is_promotion(mv);
+        // Late quiet moves the play does not search at all.
+        if (searched_any && quiet && order_value <= ORDER_QUIET_LIMIT && !mate_threat) {
+            if (depth <= pp.lmp_depth && !pv_node && !in_check && quiets >= pp.lmp_base + depth * depth)
+                return step_t::next;
+            if (futile) {
+                best = std::max(best, node_eval + pp.futility_margin * depth);
+                return step_t::next;
+            }
+        }
         int adj = 0;
         if (!searched_any) {
             adj = extension;
         } else if (order_value <= ORDER_QUIET_LIMIT && !mate_threat && previous != 0 && depth > 2) {
-            adj = (is_capture(mv) || is_promotion(mv)) ? -1 : (in_check || previous_in_check) ? -1 : -2;
+            if (!pp.lmr_table || !quiet) {
+                adj = !quiet ? -1 : (in_check || previous_in_check) ? -1 : -2;
+            } else {
+                int r = late_move_reduction(depth, pos + 1) - pv_node - (in_check || previous_in_check);
+                adj = -std::clamp(r, 1, depth - 2);
+            }
         } else if (order_value <= ORDER_QUIET_LIMIT && depth > 1 && !is_capture(mv) && !in_check &&
                    !previous_in_check && static_value <= alpha + 24 && history_counter(m, mv) <= 49) {
             history_counter(m, mv) = 50;
@@ -221,6 +251,10 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
         if (v <= -MATE_BOUND) v++;
         update_history(m, mv, v > alpha);
         searched_any = true;
+        if (quiet) {
+            if (quiets < 64) tried_quiets[quiets] = mv;
+            quiets++;
+        }
         if (v > best) {
             best = v;
             best_move = mv;
@@ -229,6 +263,8 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
                 update_line(m, P, mv, depth);
                 if (v >= upper) {
                     update_killers(m, ply, mv, order_value, v, in_check);
+                    if (pp.quiet_history_divisor && quiet)
+                        update_quiet_history(m, side, mv, depth, tried_quiets, std::min(quiets, 64));
                     w.stats.branches_pruned++;
                     bound = BOUND_LOWER;
                     return step_t::cut;
@@ -281,10 +317,9 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
         m.best_at_ply[ply] = 0;
     }
     if (search_stopped(w)) return best;
-    if (!depends_on_line())
-        tt_store(game.transposition_table, key, depth, best, bound, best_move);
-    else if (best_move != 0)
-        tt_store(game.transposition_table, key, depth, best, BOUND_NONE, best_move);
+    // What the table holds for the position from another line stays: an entry without a score
+    // would replace it.
+    if (!depends_on_line()) tt_store(game.transposition_table, key, depth, best, bound, best_move);
     return best;
 }
 

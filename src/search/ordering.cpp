@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 
+#include "board/play.h"
 #include "search/exchange.h"
 
 namespace {
@@ -27,7 +29,7 @@ order_context_t order_context(const game_t &game, const search_memory_t &memory,
                               move_t previous, int slot) {
     const move_t counter =
         previous ? memory.countermove[game.board.side_to_move][origin_of(previous)][move_to(previous)] : 0;
-    return {hash_move, previous, slot, counter};
+    return {hash_move, previous, slot, counter, game.board.side_to_move};
 }
 
 bool hash_move_leads_order(const piece_table_t &pt) {
@@ -48,7 +50,8 @@ struct node_moves_t {
     move_t hash, mate_killer, threat;
     move_t capture_killer1, capture_killer2;
     move_t killer1, killer2, countermove;
-    move_t older_killer1, older_killer2; // two plies earlier, from slot 3 on
+    move_t older_killer1, older_killer2;         // two plies earlier, from slot 3 on
+    const int16_t (*quiet_history)[MAX_SQUARES]; // the side to move's, where the play orders by it
 };
 
 node_moves_t node_moves(const search_memory_t &memory, const order_context_t &context) {
@@ -65,7 +68,15 @@ node_moves_t node_moves(const search_memory_t &memory, const order_context_t &co
         prev ? context.countermove : 0,
         s >= 3 ? memory.killer1[s - 2] : 0,
         s >= 3 ? memory.killer2[s - 2] : 0,
+        play_params.quiet_history_divisor ? memory.quiet_history[context.side] : nullptr,
     };
+}
+
+int history_bonus(const node_moves_t &n, move_t move) {
+    if (!n.quiet_history) return 0;
+    const int span = play_params.quiet_history_span;
+    return std::clamp(n.quiet_history[origin_of(move)][move_to(move)] / play_params.quiet_history_divisor,
+                      -span, span);
 }
 
 // Rules 6 to 12, for a move that is neither a capture nor a promotion; gain() is its piece-square
@@ -78,7 +89,7 @@ template <class Gain> inline int quiet_score(const node_moves_t &n, move_t move,
     if (move == n.older_killer1) return threat ? 2080 : 1080;
     if (move == n.older_killer2) return threat ? 2070 : 1070;
     if (is_castling(move)) return threat ? 1500 : 500;
-    return (threat ? 1000 : 0) + gain();
+    return (threat ? 1000 : 0) + gain() + history_bonus(n, move);
 }
 
 inline int capture_score(const game_t &game, const node_moves_t &n, move_t move) {
@@ -163,6 +174,19 @@ int next_move_index(move_order_t &order) {
 
 void update_history(search_memory_t &memory, move_t move, bool raised_alpha) {
     history_counter(memory, move) += raised_alpha ? 5 : -1;
+}
+
+void update_quiet_history(search_memory_t &memory, int side, move_t move, int depth, const move_t *tried,
+                          int count) {
+    if (!is_quiet_shape(move)) return;
+    const int bonus = std::min(depth * depth, 400);
+    const auto add = [&](move_t m, int b) {
+        int16_t &h = memory.quiet_history[side][origin_of(m)][move_to(m)];
+        h = static_cast<int16_t>(h + b - h * std::abs(b) / 16384);
+    };
+    add(move, bonus);
+    for (int i = 0; i < count; i++)
+        if (tried[i] != move) add(tried[i], -bonus);
 }
 
 void update_countermove(search_memory_t &memory, int side, move_t previous, move_t move, bool in_check) {

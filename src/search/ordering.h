@@ -17,6 +17,7 @@ struct order_context_t {
     // The countermove of previous, read when the node starts: the search of a move tried before
     // the others are scored may write the table, and the order must not depend on that.
     move_t countermove;
+    int side; // the side to move
 };
 
 // The node's context; the countermove is read from the memory now.
@@ -57,6 +58,10 @@ inline int &history_counter(search_memory_t &memory, move_t move) {
 }
 
 void update_history(search_memory_t &memory, move_t move, bool raised_alpha);
+// A quiet cut-off by move at depth: its quiet history rises and that of the quiet moves tried
+// before it, tried[0..count), falls.
+void update_quiet_history(search_memory_t &memory, int side, move_t move, int depth, const move_t *tried,
+                          int count);
 void update_countermove(search_memory_t &memory, int side, move_t previous, move_t move, bool in_check);
 // The killer updates on a cut-off by move with the given ordering score and search score.
 void update_killers(search_memory_t &memory, int slot, move_t move, int order, int score, bool in_check);

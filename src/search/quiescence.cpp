@@ -17,9 +17,10 @@ namespace {
 
 // With several workers each of them holds the node limit against the sum of all the workers'
 // counts. A worker publishes its count and adds up the others' only at a distance from the limit
-// that shrinks as the sum nears it, an eighth of the rest shared out among the workers: far from
-// the limit it looks seldom, and near it the counts not yet published add up to a small part of
-// what is left, so the sum stops within a few nodes per worker of the limit.
+// that shrinks as the sum nears it, a 32nd of the rest shared out among the workers: far from the
+// limit it looks seldom, and the counts not yet published never add up to more than a 32nd of what
+// was left when their workers last looked, even when a busy machine lets some workers fall behind
+// the others. Near the limit every worker looks at every node.
 void check_shared_node_limit(search_worker_t &w) {
     const search_shared_t &shared = *w.shared;
     w.published_moves.store(w.stats.moves_searched, std::memory_order_relaxed);
@@ -30,7 +31,7 @@ void check_shared_node_limit(search_worker_t &w) {
         stop_search(w);
         return;
     }
-    const uint64_t share = (shared.node_limit - total) / (8 * static_cast<uint64_t>(shared.worker_count));
+    const uint64_t share = (shared.node_limit - total) / (32 * static_cast<uint64_t>(shared.worker_count));
     w.limit_check_at = w.stats.moves_searched + std::max<uint64_t>(1, share);
 }
 
@@ -85,6 +86,12 @@ template <class B> int quiescence(search_worker_t &w, int alpha, int beta, int d
     const int stand = evaluate<B>(&game, side, alpha, beta);
     w.stats.nodes_visited++;
     if (P >= SEARCH_PLY_LIMIT) return stand;
+    // Each quiescence search from the horizon visits a bounded number of nodes: where dozens of
+    // pieces can take each other (walls of pawns in contact), the captures would otherwise cross
+    // into a tree that no depth limit of the full-width search keeps small. Ordinary positions
+    // stay far below the bound.
+    if (depth == 0) w.quiescence_left = QUIESCENCE_NODE_BUDGET;
+    if (--w.quiescence_left < 0) return stand;
 
     if (stand > alpha) {
         if (stand >= beta || depth < -20) return stand;

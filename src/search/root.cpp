@@ -2,8 +2,10 @@
 // thinking output and returns the chosen move and the expected reply.
 #include <algorithm>
 #include <cinttypes>
+#include <cstdio>
 #include <cstring>
 
+#include "board/play.h"
 #include "board/position.h"
 #include "board/zobrist.h"
 #include "eval/eval_cache.h"
@@ -42,6 +44,10 @@ namespace {
 template <class B> search_result_t instant_reply_width(game_t &game) {
     search_result_t result;
     const int side = game.board.side_to_move;
+    game.clock_side = side;
+    game.clock_ply = game.history_length;
+    game.extra_time = 0;
+    clock_start(&game);
     ensure_history_room(game, 1);
     if (tt_data_t e; tt_probe(game.transposition_table, game.board.position_hash, e) && e.move &&
                      is_legal_move<B>(game, e.move))
@@ -127,9 +133,17 @@ int root_bonus(search_worker_t &w, move_t m) {
     return bonus;
 }
 
-void print_line(printer_t out, const search_memory_t &m) {
+// Room for a thinking line: its numbers, the pondered move and a line of MAX_PLY moves, each far
+// shorter than the move text's buffer (a letter, two squares of three characters and a promotion).
+constexpr size_t THINKING_LINE_SIZE = 64 + (MAX_PLY + 1) * 16;
+
+// Appends the move's text and a space; a text that does not fit ends the line there.
+void append_move(char *line, size_t &length, const game_t &game, move_t move) {
     char buffer[MOVE_TEXT_SIZE];
-    for (int i = 0; i < m.pv_length[0]; i++) out("%s ", move_to_text(m.pv[0][i], buffer));
+    const int n = std::snprintf(line + length, THINKING_LINE_SIZE - length, "%s ",
+                                move_to_interface_text(game, move, buffer));
+    if (n > 0 && length + static_cast<size_t>(n) < THINKING_LINE_SIZE) length += static_cast<size_t>(n);
+    line[length] = 0;
 }
 
 struct iteration_t {
@@ -138,6 +152,9 @@ struct iteration_t {
     int printed_depth;
     // While pondering: the opponent's expected move, with which the printed line begins.
     move_t pondered;
+    // The root's own moves made so far, which the count of moves searched below it leaves out: a
+    // search answered from the table has still searched them.
+    uint64_t root_moves;
 };
 
 // Helpers search the same root as worker 0 but not in step with it, so that they fill the shared
@@ -228,10 +245,9 @@ int interface_score(int E) {
     return E;
 }
 
-// The last thinking line printed (by worker 0, the only one that prints). A line already shown for the
-// position, with the same score, is not shown again by an iteration that searched nothing (answered from the
-// table, which costs at most a move searched per root move), nor in analysis, which restarts the search when
-// it ends (after a mate is found), by a search that has not got deeper.
+// The last thinking line printed (by worker 0, the only one that prints). While the engine thinks or ponders,
+// a line already shown with the same score is not shown again by an iteration that searched nothing
+// (answered from the table, which costs at most a move searched per root move); analysis shows every depth.
 struct printed_line_t {
     bool any = false;
     uint64_t key = 0;
@@ -243,14 +259,16 @@ printed_line_t last_printed;
 bool shown_already(const iteration_t &it, int E, bool searched) {
     const search_memory_t &m = *it.worker->game.search;
     const printed_line_t &p = last_printed;
-    return p.any && (!searched || it.printed_depth <= p.depth) &&
+    return p.any && !it.worker->game.analysing && (!searched || it.printed_depth <= p.depth) &&
            p.key == it.worker->game.board.position_hash && p.score == E && p.length == m.pv_length[0] &&
            p.line[0] == it.pondered && std::equal(m.pv[0], m.pv[0] + m.pv_length[0], p.line + 1);
 }
 
+// The line of an iteration that ran to its end; one cut short by a stop is not shown, so that a
+// client reads, as the answer of a search it stopped, its deepest completed iteration.
 void print_thinking(const iteration_t &it, int E, bool searched) {
     const search_worker_t &w = *it.worker;
-    if (w.id != 0) return;
+    if (w.id != 0 || search_stopped(w)) return;
     printer_t out = w.shared->thinking_out.load(std::memory_order_relaxed);
     const iteration_report_fn_t report = w.shared->iteration_report.load(std::memory_order_relaxed);
     if (!out && !report) return;
@@ -258,15 +276,19 @@ void print_thinking(const iteration_t &it, int E, bool searched) {
     if (shown_already(it, E, searched)) return;
     if (report) {
         const int64_t ms = (clock_now_us() - it.t0) / 1000;
-        report({it.printed_depth, E, ms, total_moves_searched(w), m.pv[0], m.pv_length[0]});
+        report({it.printed_depth, E, ms, total_moves_searched(w) + it.root_moves, m.pv[0], m.pv_length[0]});
     } else {
         const uint64_t centiseconds = static_cast<uint64_t>(clock_now_us() - it.t0) / 10000;
-        out("% 3d % 3d %5" PRIu64 " %9" PRIu64 " ", it.printed_depth, interface_score(E), centiseconds,
-            total_moves_searched(w));
-        char buffer[MOVE_TEXT_SIZE];
-        if (it.pondered) out("%s ", move_to_text(it.pondered, buffer));
-        print_line(out, m);
-        out("\n");
+        // One call prints the whole line: the front end may answer a command meanwhile, and its
+        // line must not land inside this one.
+        char line[THINKING_LINE_SIZE];
+        const int n =
+            std::snprintf(line, sizeof line, "% 3d % 3d %5" PRIu64 " %9" PRIu64 " ", it.printed_depth,
+                          interface_score(E), centiseconds, total_moves_searched(w) + it.root_moves);
+        size_t length = n > 0 ? static_cast<size_t>(n) : 0;
+        if (it.pondered) append_move(line, length, w.game, it.pondered);
+        for (int i = 0; i < m.pv_length[0]; i++) append_move(line, length, w.game, m.pv[0][i]);
+        out("%s\n", line);
     }
     printed_line_t &p = last_printed;
     p.any = true;
@@ -287,7 +309,7 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
     const int side = board.side_to_move;
     search_result_t result;
     const bool analysing = game.analysing, pondering = game.pondering;
-    if (!analysing && w.id == 0) last_printed.any = false;
+    if (w.id == 0) last_printed.any = false;
     // Pondering searches the position after the opponent's expected move, the last one played.
     const move_t pondered =
         pondering && !analysing && game.history_length > 0 ? game.move_history[game.history_length - 1] : 0;
@@ -316,6 +338,10 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
     for (auto &per_type : m.history)
         for (auto &per_side : per_type)
             for (int &h : per_side) h = 100;
+    if (play_params.quiet_history_divisor)
+        for (auto &per_side : m.quiet_history)
+            for (auto &per_origin : per_side)
+                for (int16_t &h : per_origin) h = static_cast<int16_t>(h / 2);
 
     root_moves_t &root = w.root;
     root.list.count = 0;
@@ -328,6 +354,7 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
     // Root ordering.
     const int n = root.list.count;
     root.legal = n;
+    uint64_t root_moves = 0;
     for (int i = 0; i < n; i++) {
         const move_t mv = root.list.moves[i];
         root.index[i] = i;
@@ -340,6 +367,7 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
             root.legal--;
             continue;
         }
+        root_moves++;
         root.gives_check[i] = in_check_test<B>(board, 1 - side);
         root.score[i] = -alpha_beta<B>(w, -MATE, MATE, 0, 0);
         unmake_move<B>(game);
@@ -362,7 +390,8 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
     sort_by_score(root.order_value, n, root.index);
     move_t best = root.list.moves[root.index[0]];
     int E = root.score[root.index[0]];
-    const int max_depth = root.legal == 1 ? 0 : std::min(depth_limit, SEARCH_MAX_ITERATIONS);
+    // A single legal move is played without a search; analysis searches it all the same.
+    const int max_depth = root.legal == 1 && !analysing ? 0 : std::min(depth_limit, SEARCH_MAX_ITERATIONS);
 
     int mate_depth = -1;
     m.pv[0][0] = best;
@@ -371,7 +400,7 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
         if (w.id != 0) d = std::max(d, w.shared->completed_depth.load(std::memory_order_relaxed) + 1);
         if (d >= max_depth) break;
         if (skips_iteration(w.id, d)) continue;
-        iteration_t it{&w, t0, d + 1, pondered};
+        iteration_t it{&w, t0, d + 1, pondered, 0};
         bool complete = true;
         const uint64_t searched_before = w.stats.moves_searched;
         w.repetition_reach = NO_REPETITION_REACH;
@@ -398,6 +427,7 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
                 r = (M > 2 && d > 2 ? 1 : 0) + (M > 10 && d > 6 ? 1 : 0);
             const uint64_t before = w.stats.moves_searched;
             make_move<B>(game, mv);
+            root_moves++;
             // Aspiration loop.
             int v = 0, step_lo = 1, step_hi = 1, passes = 0;
             for (;;) {
@@ -454,6 +484,7 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
             // A line whose score came from a repetition verdict keeps it out of the table: the
             // positions along it may be reached by other lines.
             if (w.repetition_reach == NO_REPETITION_REACH) store_line(game, E);
+            it.root_moves = root_moves;
             print_thinking(it, E,
                            w.stats.moves_searched - searched_before > static_cast<uint64_t>(root.legal));
         }
@@ -472,7 +503,8 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
             if (a_best != b_best) return a_best;
             return root.nodes[a] > root.nodes[b];
         });
-        if (E >= MATE_BOUND || E <= -MATE_BOUND) {
+        // A mate ends the search at its depth; analysis goes on deepening, each depth with its line.
+        if (!analysing && (E >= MATE_BOUND || E <= -MATE_BOUND)) {
             const int plies = MATE - std::abs(E);
             if (mate_depth < 0 || plies < mate_depth) mate_depth = plies;
             if (d >= mate_depth || m.pv_length[0] == mate_depth) break;

@@ -42,6 +42,10 @@ search_result_t think(game_t *game, int depth_limit);
 // it is legal, else the first legal move. Not found when the side to move has no legal move.
 search_result_t instant_reply(game_t *game);
 
+// The most nodes one quiescence search, from the horizon down, visits; past them every node
+// stands pat.
+constexpr int QUIESCENCE_NODE_BUDGET = 5000;
+
 // Plies left for the search: positions deeper than this are scored statically so that the
 // per-ply tables are never indexed past their end.
 constexpr int SEARCH_PLY_LIMIT = MAX_PLY - 2;

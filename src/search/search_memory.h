@@ -24,6 +24,10 @@ struct search_memory_t {
     move_t threat_move[MAX_PLY + 2];
     move_t countermove[2][MAX_SQUARES][MAX_SQUARES];
     int history[MAX_PIECE_TYPES][2][MAX_SQUARES];
+    // Quiet moves by side, origin and destination: raised by the depth squared when the move cut
+    // off, lowered for the quiet moves searched before it; halved when a search starts. Read for
+    // the order only where the play asks for it.
+    int16_t quiet_history[2][MAX_SQUARES][MAX_SQUARES];
 };
 
 // Puts the line the child of ply P left (when it left one) behind position P of P's line.

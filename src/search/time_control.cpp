@@ -16,13 +16,34 @@ int64_t clock_elapsed_ms(const game_t *game) {
     return static_cast<int64_t>(static_cast<uint64_t>(clock_now_us() - game->search_start_us) / 1000);
 }
 
+namespace {
+
+// The largest recent overrun of a searched reply, in milliseconds; see note_reply_time.
+int observed_overrun_ms = 0;
+
+} // namespace
+
+int reply_reserve_ms() { return REPLY_COST_MS + observed_overrun_ms; }
+
+void note_reply_time(const game_t *game) {
+    if (game->pondering || game->fixed_move_time || game->time_check_fn != clock_time_up) return;
+    const int64_t overrun = clock_elapsed_ms(game) - time_allotment(game);
+    // A longer delay counts at once; a shorter one lets the old fade by a thirty-second a reply,
+    // so that the largest of about the last thirty counts.
+    observed_overrun_ms = static_cast<int>(
+        std::clamp<int64_t>(std::max<int64_t>(overrun, observed_overrun_ms - (observed_overrun_ms + 31) / 32),
+                            0, MAX_OVERRUN_MS));
+}
+
+void forget_reply_times() { observed_overrun_ms = 0; }
+
 int clock_safety_margin(int t) {
-    return std::max(std::min(std::max(std::min(30, t / 4), t / 20), 1000), REPLY_COST_MS);
+    return std::max(std::min(std::max(std::min(30, t / 4), t / 20), 1000), reply_reserve_ms());
 }
 
 bool clock_nearly_gone(const game_t *game) {
     if (game->pondering || game->fixed_move_time || game->time_check_fn != clock_time_up) return false;
-    return game->time_left[game->board.side_to_move] < INSTANT_REPLY_CLOCK_MS;
+    return game->time_left[game->board.side_to_move] < INSTANT_REPLY_FACTOR * reply_reserve_ms();
 }
 
 int time_allotment(const game_t *game) {

@@ -7,7 +7,6 @@
 #include "board/key_buckets.h"
 #include "board/move.h"
 
-constexpr uint8_t BOUND_NONE = 0; // the entry gives a move to try first and no score
 constexpr uint8_t BOUND_EXACT = 1;
 constexpr uint8_t BOUND_UPPER = 2; // the true score is at most the stored one
 constexpr uint8_t BOUND_LOWER = 4; // the true score is at least the stored one

@@ -84,6 +84,7 @@ struct search_worker_t {
     uint8_t seen[65536]; // repetition counters of the printed line
     uint64_t random_state = 0;
     bool hash_move_first = false; // the variant lets a node try its hash move before generating
+    int quiescence_left = 0;      // nodes the current quiescence search may still visit
     // A table entry of the node's own depth ends the node too. With one worker only a deeper one
     // does; with several, the helpers' entries of the iteration worker 0 is in would otherwise
     // serve only as moves to try first.

@@ -10,6 +10,7 @@
 #include "board/position.h"
 #include "eval/eval_cache.h"
 #include "rules/game_end.h"
+#include "search/time_control.h"
 #include "search/tt.h"
 
 namespace {
@@ -57,8 +58,13 @@ bool make_worker(int i) {
 // Copies the game into the workers and sets the shared part up; on the caller's thread, before
 // any worker runs.
 void prepare_search(game_t *game) {
+    // The allotment as the search will see it: think sets these clock fields the same way.
+    game->clock_side = game->board.side_to_move;
+    game->clock_ply = game->history_length;
+    game->extra_time = 0;
+    const int wanted = time_allotment(game) < HELPER_MIN_ALLOTMENT_MS ? 1 : worker_count;
     int count = 0;
-    while (count < worker_count && make_worker(count)) count++;
+    while (count < wanted && make_worker(count)) count++;
     shared.stop.store(false, std::memory_order_relaxed);
     shared.completed_depth.store(0, std::memory_order_relaxed);
     shared.table = game->transposition_table;
@@ -96,41 +102,6 @@ bool start_thread(pthread_t &thread, void *(*body)(void *), void *argument) {
     return started;
 }
 
-// The length of the line's legal beginning in the game's position.
-template <class B> int legal_length(game_t &game, const move_t *line, int length) {
-    int made = 0;
-    while (made < length && is_legal_move<B>(game, line[made])) make_move<B>(game, line[made++]);
-    for (int i = 0; i < made; i++) unmake_move<B>(game);
-    return made;
-}
-
-// A helper that completed a deeper iteration than worker 0 knows more of the position: its move
-// and line are played instead of worker 0's, the deepest first and the lowest worker on equal
-// depth, when the move is legal at the root. The line is kept up to its first illegal move.
-template <class B> void take_deepest_result(search_result_t &result) {
-    search_worker_t &main = *worker_list[0];
-    const completed_iteration_t *deepest = nullptr;
-    int depth = main.completed.depth;
-    for (int i = 1; i < shared.worker_count; i++) {
-        const completed_iteration_t &c = worker_list[i]->completed;
-        if (c.depth > depth && c.best != 0) {
-            deepest = &c;
-            depth = c.depth;
-        }
-    }
-    if (!deepest || deepest->best == result.best) return;
-    game_t &game = main.game;
-    if (!is_legal_move<B>(game, deepest->best)) return;
-    const int length = deepest->line_length > 0 && deepest->line[0] == deepest->best
-                           ? legal_length<B>(game, deepest->line, deepest->line_length)
-                           : 0;
-    result.best = deepest->best;
-    result.score = deepest->score;
-    result.line_length = length;
-    std::copy(deepest->line, deepest->line + length, result.line);
-    result.ponder = !game.pondering && length > 1 ? result.line[1] : 0;
-}
-
 // Worker 0 searches on this thread, the helpers on threads of their own until worker 0 is done.
 search_result_t run_search(int depth_limit) {
     pthread_t helpers[MAX_SEARCH_WORKERS];
@@ -146,12 +117,7 @@ search_result_t run_search(int depth_limit) {
         pthread_join(helpers[i], nullptr);
         result.nodes += worker_list[i]->stats.moves_searched;
     }
-    if (result.found && shared.worker_count > 1) {
-        if (worker_list[0]->game.board.wide)
-            take_deepest_result<u128>(result);
-        else
-            take_deepest_result<uint64_t>(result);
-    }
+    take_deepest_result(worker_list, shared.worker_count, result);
     return result;
 }
 
@@ -178,6 +144,53 @@ void *search_thread_main(void *) {
 }
 
 } // namespace
+
+namespace {
+
+// The length of the line's legal beginning in the game's position.
+template <class B> int legal_length(game_t &game, const move_t *line, int length) {
+    int made = 0;
+    while (made < length && is_legal_move<B>(game, line[made])) make_move<B>(game, line[made++]);
+    for (int i = 0; i < made; i++) unmake_move<B>(game);
+    return made;
+}
+
+// A helper that completed a deeper iteration than worker 0 knows more of the position: its move
+// and line are played instead of worker 0's, the deepest first and the lowest worker on equal
+// depth, when the move is legal at the root. The line is kept up to its first illegal move.
+template <class B> void take_deepest(search_worker_t *const *list, int count, search_result_t &result) {
+    search_worker_t &main = *list[0];
+    const completed_iteration_t *deepest = nullptr;
+    int depth = main.completed.depth;
+    for (int i = 1; i < count; i++) {
+        const completed_iteration_t &c = list[i]->completed;
+        if (c.depth > depth && c.best != 0) {
+            deepest = &c;
+            depth = c.depth;
+        }
+    }
+    if (!deepest || deepest->best == result.best) return;
+    game_t &game = main.game;
+    if (!is_legal_move<B>(game, deepest->best)) return;
+    const int length = deepest->line_length > 0 && deepest->line[0] == deepest->best
+                           ? legal_length<B>(game, deepest->line, deepest->line_length)
+                           : 0;
+    result.best = deepest->best;
+    result.score = deepest->score;
+    result.line_length = length;
+    std::copy(deepest->line, deepest->line + length, result.line);
+    result.ponder = !game.pondering && length > 1 ? result.line[1] : 0;
+}
+
+} // namespace
+
+void take_deepest_result(search_worker_t *const *list, int count, search_result_t &result) {
+    if (!result.found || count < 2) return;
+    if (list[0]->game.board.wide)
+        take_deepest<u128>(list, count, result);
+    else
+        take_deepest<uint64_t>(list, count, result);
+}
 
 void worker_take_game(search_worker_t &w, const game_t &game) {
     w.game = game;

@@ -8,6 +8,11 @@
 // One worker's iterative deepening on its prepared game (root.cpp).
 search_result_t search_on_worker(search_worker_t &w, int depth_limit);
 
+// When a helper among the count workers has completed a deeper iteration than worker 0, the
+// deepest one's move and line (up to its first move that is not legal) replace the result, if the
+// move is legal in worker 0's position. A helper's iteration counts once it has stopped.
+void take_deepest_result(search_worker_t *const *list, int count, search_result_t &result);
+
 // Starts think(game, depth_limit) on a thread of its own.
 void search_start(game_t *game, int depth_limit);
 bool search_running();

@@ -11,6 +11,7 @@
 #include "variants/catalogue_support.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -31,6 +32,8 @@ namespace {
 
 constexpr std::string_view DEFAULT_XBOARD_PIECES = "(PNBRQFEACWMOHIJGDVLSUKpnbrqfeacwmohijgdvlsuk)";
 constexpr size_t MAX_XBOARD_PIECES = 49;
+// xboard takes a piece table of six types a side at least.
+constexpr size_t MIN_XBOARD_PIECES = 12;
 
 enum class line_t { ok, too_long, end };
 
@@ -152,8 +155,10 @@ std::string printable(std::string_view t) { return std::string(t.substr(0, 40));
 
 // ---- Board, texts, zones and rules -------------------------------------------------------------
 
+// A board of one rank has no room for the evaluation's rank before the last, nor for Black's
+// castling on a rank of its own.
 bool board_size_accepted(int files, int ranks) {
-    return files >= 1 && ranks >= 1 && files <= MAX_FILES && ranks <= MAX_RANKS &&
+    return files >= 1 && ranks >= 2 && files <= MAX_FILES && ranks <= MAX_RANKS &&
            files * ranks <= MAX_SQUARES && (files > 7 || ranks > 7);
 }
 
@@ -179,10 +184,11 @@ void on_board(reader_t &r, std::string_view value) {
         return;
     }
     if (!board_size_accepted(files, ranks)) {
-        report(
-            r,
-            "board %dx%d refused: at most 16 files, 16 ranks and 128 squares, and more than 7 files or ranks",
-            files, ranks);
+        report(r,
+               "board %dx%d refused: at most 16 files, 16 ranks and 128 squares, at least 2 ranks, and more "
+               "than 7 "
+               "files or ranks",
+               files, ranks);
         r.failed = true;
         return;
     }
@@ -207,6 +213,9 @@ void on_fen(reader_t &r, std::string_view value) {
     if (r.game->xboard_pieces.empty()) r.game->xboard_pieces = std::string(DEFAULT_XBOARD_PIECES);
 }
 
+// The interface's piece table: a character for each of its piece types, White's half and then
+// Black's, a letter for a type the variant plays and a dot for one it lacks. It goes into the
+// "setup" line between parentheses, so anything else (a ")" or a blank) would break that line.
 void on_xboard_pieces(reader_t &r, std::string_view value) {
     std::string_view pieces;
     size_t end;
@@ -214,15 +223,26 @@ void on_xboard_pieces(reader_t &r, std::string_view value) {
         report(r, "piece string without double quotes, line skipped");
         return;
     }
+    for (char c : pieces)
+        if (c != '.' && !std::isalpha(static_cast<unsigned char>(c))) {
+            report(r, "piece string '%s' refused: letters and dots only, line skipped",
+                   printable(pieces).c_str());
+            return;
+        }
+    const size_t most = (MAX_XBOARD_PIECES - 2) & ~size_t(1);
+    if (pieces.size() < MIN_XBOARD_PIECES || pieces.size() > most || pieces.size() % 2 ||
+        pieces.find_first_not_of('.') == std::string_view::npos) {
+        report(r,
+               "piece string of %zu characters refused: an even number from %zu to %zu, White's half "
+               "and then Black's, with letters, line skipped",
+               pieces.size(), MIN_XBOARD_PIECES, most);
+        return;
+    }
     std::string text;
     text.reserve(pieces.size() + 2);
     text.push_back('(');
     text.append(pieces);
     text.push_back(')');
-    if (text.size() > MAX_XBOARD_PIECES) {
-        report(r, "piece string longer than %zu characters, cut", MAX_XBOARD_PIECES);
-        text.resize(MAX_XBOARD_PIECES);
-    }
     r.game->xboard_pieces = text;
 }
 

@@ -2,6 +2,7 @@
 // part on positions that isolate it, the bare-king ending, and colour symmetry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <sstream>
@@ -511,6 +512,37 @@ TEST(EvaluateSymmetry, PlayoutsOfTheSampleVariantFile) {
         ASSERT_TRUE(game);
         new_game(game.get());
         if (const char *start = shared_start(name)) expect_mirrored_playouts(*game, start);
+        if (HasFailure()) return;
+    }
+}
+
+// ---- The parts as "eval" shows them ------------------------------------------------------------
+
+// The lines of "eval" add up to its total, and the total is the score the search gets for the
+// position (White's view), on the playouts of every built-in variant, near the fifty-move draw too.
+TEST(EvaluateParts, AddUpToTheScoreTheSearchSees) {
+    for (const std::string &name : test_variant_names()) {
+        SCOPED_TRACE(name);
+        game_ptr game = build_test_variant(name);
+        ASSERT_TRUE(game);
+        game->error_out = nullptr;
+        int visits = 0;
+        visit_playouts(*game, "", [&](const std::string &text) {
+            SCOPED_TRACE(text);
+            ASSERT_TRUE(set_position(*game, text));
+            if (++visits % 2 == 0) game->fifty_history[game->history_length] = 90;
+            eval_parts_t p;
+            evaluate_parts(game.get(), p);
+            const int side = game->board.side_to_move;
+            const int score = evaluate(game.get(), side, -MATE, MATE);
+            EXPECT_EQ(std::clamp(p.total, -EVAL_LIMIT, EVAL_LIMIT), side == WHITE ? score : -score);
+            if (p.lone_king) return;
+            EXPECT_EQ(p.material + p.development + p.pawns + p.lines + p.safety + p.threats + p.placement +
+                          p.endgame + p.side_to_move + p.fifty_moves,
+                      p.total);
+            EXPECT_EQ(p.placement, (p.piece_squares + p.king_placement + p.mobility) / 4);
+            EXPECT_EQ(p.side_to_move, side == WHITE ? 5 : -5);
+        });
         if (HasFailure()) return;
     }
 }

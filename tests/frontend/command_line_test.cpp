@@ -65,7 +65,12 @@ struct command_case_t {
 
 // Exit status 2 is a command line that cannot be used, 1 a failure of the work asked for.
 const command_case_t command_cases[] = {
-    {{"--help"}, "", 0, "^Usage: quarn \\[VARIANT-FILE\\]\n", ""},
+    {{"--help"}, "", 0, "^Usage: quarn \\[--play PLAY\\] \\[VARIANT-FILE\\]\n", ""},
+    // The play goes before the rest, which it applies to; only the two plays are known.
+    {{"--play", "tuned", "perft", "1"}, "", 0, "\nNodes searched: 20\n", ""},
+    {{"--play"}, "", 2, "", "^quarn: '--play' needs a play, \"specified\" or \"tuned\"\n"},
+    {{"--play", "best", "bench"}, "", 2, "", "^quarn: unknown play 'best', not \"specified\" or \"tuned\"\n"},
+    {{"--play", "tuned", "--play", "tuned"}, "", 2, "", "^quarn: unknown option '--play'\n"},
     {{"-V"}, "", 0, "^Quarn \\S", ""},
     {{"--version", "x"}, "", 2, "", "^quarn: '--version' takes no arguments\nTry 'quarn --help'"},
     {{"--variants", "x"}, "", 2, "", "^quarn: unknown option '--variants'\n"},

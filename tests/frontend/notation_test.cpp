@@ -22,6 +22,8 @@ move_t find(const game_t &game, int from, int to) {
 }
 
 int square(const char *name) { return make_square(name[0] - 'a', name[1] - '1'); }
+// The same for ranks of two digits ("b10").
+int square_of_name(const char *name) { return make_square(name[0] - 'a', std::atoi(name + 1) - 1); }
 
 TEST(MoveText, CoordinatesAndShortAlgebraic) {
     const struct {
@@ -69,6 +71,45 @@ TEST(MoveText, PromotionsAndDropsAsTheEngineSendsThem) {
     ASSERT_GE(p, 0);
     EXPECT_STREQ(move_to_coordinates(shatranj.get(), moves.moves[p], buffer), "e7e8q");
     EXPECT_STREQ(move_to_coordinates(nullptr, moves.moves[p], buffer), "e7e8f");
+}
+
+// Thinking lines and hints are read by the interface with its own letters, those of its position
+// texts: the catalogue's letters where they agree, the interface's where a variant has its own
+// (shatranj's alfil and ferz, xiangqi's horse, elephant and guard, knightmate's royal knight and
+// commoner), in promotions and drops too. Squares are named as the test build names them.
+TEST(MoveText, InterfaceLettersForTheLinesTheInterfaceReads) {
+    const struct {
+        const char *variant, *position, *from, *to, *engine_text, *interface_text;
+    } cases[] = {
+        {"shatranj", "k7/8/8/8/2e5/8/8/K7 b - -", "c4", "a6", "Ec4-a6", "Bc4-a6"},
+        {"shatranj", "k7/8/8/8/8/8/4F3/K4r2 w - -", "e2", "f1", "Fe2xf1", "Qe2xf1"},
+        {"shatranj", "k7/4P3/8/8/8/8/8/K7 w - -", "e7", "e8", " e7-e8F", " e7-e8Q"},
+        {"shatranj", "", "g1", "f3", "Ng1-f3", "Ng1-f3"},
+        {"xiangqi", "", "b1", "c3", "Hb1-c3", "Nb1-c3"},
+        {"xiangqi", "", "c1", "e3", "Ec1-e3", "Bc1-e3"},
+        {"xiangqi", "", "d1", "e2", "Gd1-e2", "Ad1-e2"},
+        {"xiangqi", "", "b3", "b10", "Cb3xb10", "Cb3xb10"},
+        {"knightmate", "", "e1", "d3", "Ne1-d3", "Ke1-d3"},
+        {"knightmate", "4n3/8/8/8/8/8/8/1K2N3 w - -", "b1", "b2", "Kb1-b2", "Mb1-b2"},
+        {"pocketknight", "k7/8/8/8/8/8/8/4K3[N] w - - 0 1", "a1", "a1", "N@a1", "N@a1"},
+        {"normal", "4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1", "g1", "O-O", "O-O"},
+    };
+    for (const auto &c : cases) {
+        game_ptr game = build_test_variant(c.variant);
+        ASSERT_TRUE(set_position(*game, c.position)) << c.variant << " " << c.position;
+        const int from = square_of_name(c.from), to = square_of_name(c.to);
+        move_list_t list;
+        generate_moves(list, game->board, game->board.side_to_move);
+        move_t m = 0;
+        for (int i = 0; i < list.count && !m; i++)
+            if (is_drop(list.moves[i]) ? from == to && move_to(list.moves[i]) == to
+                                       : move_from(list.moves[i]) == from && move_to(list.moves[i]) == to)
+                m = list.moves[i];
+        ASSERT_NE(m, 0u) << c.variant << " " << c.engine_text;
+        char buffer[MOVE_TEXT_SIZE];
+        EXPECT_STREQ(move_to_text(m, buffer), c.engine_text) << c.variant;
+        EXPECT_STREQ(move_to_interface_text(*game, m, buffer), c.interface_text) << c.variant;
+    }
 }
 
 // The piece type on a square after a typed move, or -1 when the text was refused. The square is

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "board/play.h"
 #include "board/zobrist.h"
 #include "frontend/engine_turn.h"
 #include "frontend/input_probe.h"
@@ -71,6 +72,24 @@ struct protocol_fixture : testing::Test {
         return answer;
     }
 };
+
+// The option chooses the play of the next search; a name it does not know changes nothing.
+TEST_F(protocol_fixture, PlayOptionChoosesThePlay) {
+    const struct {
+        const char *line;
+        play_t play;
+    } cases[] = {
+        {"option Play=tuned", play_t::tuned},    {"option Play=strongest", play_t::tuned},
+        {"option Play=", play_t::tuned},         {"option Play=specified", play_t::specified},
+        {"option Play=tuned \r", play_t::tuned}, {"option Play", play_t::tuned},
+    };
+    for (const auto &c : cases) {
+        command(c.line);
+        EXPECT_EQ(current_play(), c.play) << c.line;
+        EXPECT_EQ(play_params.lmr_table, play_numbers(c.play).lmr_table) << c.line;
+    }
+    select_play(play_t::specified);
+}
 
 TEST_F(protocol_fixture, MemorySizesTheCurrentTableAndEveryLaterGame) {
     EXPECT_EQ(table_size(), TT_DEFAULT_ENTRIES);
@@ -172,9 +191,10 @@ TEST_F(protocol_fixture, IgnoredCommandsChangeNothing) {
     for (const char *line : lines) {
         if (has_command_word(line, "bk") || has_command_word(line, "exit") || has_command_word(line, "."))
             continue; // these mean something in analysis
-        for (bool (*handler)(game_t *) : {search_command_handler, analysis_command_handler}) {
-            if (handler == analysis_command_handler && has_command_word(line, "result"))
-                continue; // ends analysis
+        for (bool (*handler)(game_t *) :
+             {search_command_handler, ponder_command_handler, analysis_command_handler}) {
+            if (handler != search_command_handler && has_command_word(line, "result"))
+                continue; // ends analysis, and the game pondered on
 
             frontend.game->analysing = handler == analysis_command_handler;
             const answer_t answer = in_search(handler, line);
@@ -186,6 +206,85 @@ TEST_F(protocol_fixture, IgnoredCommandsChangeNothing) {
             EXPECT_FALSE(frontend.ponder_enabled) << line;
             EXPECT_EQ(frontend.game->thinking_out, nullptr) << line;
         }
+    }
+}
+
+// What each in-search handler does with a line: whether the search stops, and whether the line
+// waits for the main loop. The engine's own search stops for the commands that end the game and
+// for "?"; pondering and analysis go on for every command that changes nothing of their search
+// and stop for the others (analysis carries those out itself).
+TEST_F(protocol_fixture, InSearchCommandsStopOnlyTheSearchTheyChange) {
+    using handler_t = bool (*)(game_t *);
+    const handler_t think = search_command_handler, ponder = ponder_command_handler,
+                    analyse = analysis_command_handler;
+    const struct {
+        handler_t handler;
+        const char *line;
+        bool stop, deferred;
+    } cases[] = {
+        {think, "force", true, true},
+        {think, "new", true, true},
+        {think, "variant xiangqi", true, true},
+        {think, "?", true, false},
+        {think, "ping 1", false, false},
+        {think, "time 100", false, false},
+        {think, "otim 100", false, false},
+        {think, "e7e5", false, true},
+        {think, "st 5", false, true},
+
+        {ponder, "time 100", false, false},
+        {ponder, "otim 100", false, false},
+        {ponder, "ping 2", false, false},
+        {ponder, "post", false, false},
+        {ponder, "nopost", false, false},
+        {ponder, "hint", false, false},
+        {ponder, "lift e2", false, false},
+        {ponder, "hover e4", false, false},
+        {ponder, ".", false, false},
+        {ponder, "level 40 5 0", false, false},
+        {ponder, "st 5", false, false},
+        {ponder, "sd 3", false, false},
+        {ponder, "?", false, false},
+        {ponder, "hard", false, false},
+        {ponder, "e7e5", true, true},
+        {ponder, "force", true, true},
+        {ponder, "new", true, true},
+        {ponder, "easy", true, true},
+        {ponder, "random", true, true},
+        {ponder, "result 1-0", true, true},
+        {ponder, "option Variant fairy selects=Amazon (8x8)", true, true},
+
+        {analyse, ".", false, false},
+        {analyse, "time 100", false, false},
+        {analyse, "otim 100", false, false},
+        {analyse, "lift e2", false, false},
+        {analyse, "hover e4", false, false},
+        {analyse, "ping 3", false, false},
+        {analyse, "post", false, false},
+        {analyse, "hint", false, false},
+        {analyse, "bk", false, false},
+        {analyse, "force", false, false},
+        {analyse, "", false, false},
+        {analyse, "e2e4", true, false},
+        {analyse, "undo", true, false},
+        {analyse, "new", true, false},
+        {analyse, "exit", true, false},
+        {analyse, "random", true, false},
+        {analyse, "setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1", true, false},
+        {analyse, "option Variant fairy selects=Amazon (8x8)", true, false},
+    };
+    const uint64_t key = frontend.game->board.position_hash;
+    for (const auto &c : cases) {
+        frontend.game->analysing = c.handler == analyse;
+        const answer_t answer = in_search(c.handler, c.line);
+        EXPECT_EQ(answer.stop, c.stop) << c.line;
+        EXPECT_EQ(answer.deferred, c.deferred) << c.line;
+        // Nothing is carried out on the position while the search may still read it.
+        EXPECT_EQ(frontend.game->board.position_hash, key) << c.line;
+        EXPECT_EQ(frontend.game->history_length, 0) << c.line;
+        frontend.game->analysing = false;
+        char line[256];
+        while (deferred_input_pending()) read_input_line(line, sizeof line);
     }
 }
 

@@ -10,17 +10,24 @@
 //              that matches the next expectation (thinking lines of unknown count, and no other)
 //   ! REGEX    some line on standard error matches
 //   sleep MS   pause before sending the next line
+//   await REGEX  pause before sending the next line until a line on standard output matches the
+//              whole regular expression (a move, a pong: what an interface waits for)
 //   raw TEXT   sent without a line feed (C escapes \n, \0, \xHH are decoded)
 //   fill N C   the character C N times, sent without a line feed
 //   args A B   command-line arguments (@DATA@ replaced)
+//   terminal   standard input and output are a terminal (a pseudo-terminal without echo), as
+//              for a person who types the commands; otherwise they are pipes, as for an interface
 //   # ...      comment
 // After the last line the engine's input is closed; it must exit with status 0 within the timeout.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <poll.h>
 #include <regex>
@@ -28,6 +35,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -35,11 +43,12 @@
 namespace {
 
 struct step_t {
-    char kind; // '>', '<', '~', '%', '*', '+', '!', 's' (sleep), 'r' (raw)
+    char kind; // '>', '<', '~', '%', '*', '+', '!', 's' (sleep), 'w' (await), 'r' (raw)
     std::string text;
 };
 
 struct transcript_t {
+    bool terminal = false;
     std::vector<std::string> args;
     std::vector<step_t> steps;
 };
@@ -79,11 +88,15 @@ transcript_t read_transcript(const std::string &path) {
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
-        if (line.rfind("args ", 0) == 0) {
+        if (line == "terminal") {
+            t.terminal = true;
+        } else if (line.rfind("args ", 0) == 0) {
             std::istringstream words(replace_data(line.substr(5)));
             for (std::string w; words >> w;) t.args.push_back(w);
         } else if (line.rfind("sleep ", 0) == 0) {
             t.steps.push_back({'s', line.substr(6)});
+        } else if (line.rfind("await ", 0) == 0) {
+            t.steps.push_back({'w', line.substr(6)});
         } else if (line.rfind("fill ", 0) == 0) {
             std::istringstream words(line.substr(5));
             size_t count = 0;
@@ -111,6 +124,7 @@ struct run_result_t {
     std::string out, err;
     int status = -1;
     bool timed_out = false;
+    bool no_terminal = false; // the transcript wants a terminal and the system gives none
 };
 
 void drain(int fd, std::string *into) {
@@ -118,9 +132,75 @@ void drain(int fd, std::string *into) {
     for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) into->append(buf, static_cast<size_t>(n));
 }
 
+// A pseudo-terminal for the engine's standard input and output: the engine's side (returned, the
+// other side in `control`) echoes nothing and writes line feeds as they are. -1 on failure.
+int open_terminal(int &control) {
+    control = posix_openpt(O_RDWR | O_NOCTTY);
+    const int side = control >= 0 && !grantpt(control) && !unlockpt(control)
+                         ? open(ptsname(control), O_RDWR | O_NOCTTY)
+                         : -1;
+    termios mode{};
+    if (side >= 0 && !tcgetattr(side, &mode)) {
+        mode.c_lflag &= ~tcflag_t(ECHO | ECHONL);
+        mode.c_oflag &= ~tcflag_t(OPOST);
+        if (!tcsetattr(side, TCSANOW, &mode)) return side;
+    }
+    if (side >= 0) close(side);
+    if (control >= 0) close(control);
+    return -1;
+}
+// Standard output as it arrives, for the steps that wait for a line of it.
+struct watched_output_t {
+    std::mutex lock;
+    std::condition_variable grown;
+    std::string text;
+    bool closed = false;
+
+    void drain(int fd) {
+        char buf[65536];
+        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) {
+            std::lock_guard<std::mutex> hold(lock);
+            text.append(buf, static_cast<size_t>(n));
+            grown.notify_all();
+        }
+        std::lock_guard<std::mutex> hold(lock);
+        closed = true;
+        grown.notify_all();
+    }
+
+    // Waits until a whole line from `from` on matches; returns the offset after it, or npos when
+    // the output ends or the time runs out first.
+    size_t await(const std::regex &pattern, size_t from, std::chrono::steady_clock::time_point deadline) {
+        std::unique_lock<std::mutex> hold(lock);
+        for (;;) {
+            for (size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
+                if (std::regex_match(text.substr(from, end - from), pattern)) return end + 1;
+            if (closed || !grown.wait_until(hold, deadline, [&] {
+                    return closed || text.find('\n', from) != std::string::npos;
+                }))
+                return std::string::npos;
+        }
+    }
+};
+
 run_result_t run_engine(const transcript_t &t, int timeout_seconds) {
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) return {};
+    if (t.terminal) {
+        // Both directions go through the terminal: the test writes and reads its control side.
+        int control = -1;
+        const int side = open_terminal(control);
+        if (side < 0) {
+            run_result_t none;
+            none.no_terminal = true;
+            return none;
+        }
+        for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1]}) close(fd);
+        in_pipe[0] = side;
+        out_pipe[1] = dup(side);
+        in_pipe[1] = control;
+        out_pipe[0] = dup(control);
+    }
     pid_t pid = fork();
     if (pid == 0) {
         dup2(in_pipe[0], 0);
@@ -138,11 +218,18 @@ run_result_t run_engine(const transcript_t &t, int timeout_seconds) {
     close(out_pipe[1]);
     close(err_pipe[1]);
     run_result_t r;
-    std::thread out_reader(drain, out_pipe[0], &r.out);
+    watched_output_t out;
+    std::thread out_reader([&] { out.drain(out_pipe[0]); });
     std::thread err_reader(drain, err_pipe[0], &r.err);
     signal(SIGPIPE, SIG_IGN);
+    const auto start = std::chrono::steady_clock::now();
+    size_t awaited = 0; // the output up to the line last awaited
     for (const step_t &s : t.steps) {
         if (s.kind == 's') std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(s.text)));
+        // A line that never comes leaves the rest unsent; the comparison then tells what is missing.
+        if (s.kind == 'w' && awaited != std::string::npos)
+            awaited = out.await(std::regex(s.text), awaited, start + std::chrono::seconds(timeout_seconds));
+        if (s.kind == 'w' && awaited == std::string::npos) break;
         std::string data = s.kind == '>' ? s.text + "\n" : s.kind == 'r' ? s.text : "";
         for (size_t done = 0; done < data.size();) {
             ssize_t n = ::write(in_pipe[1], data.data() + done, data.size() - done);
@@ -150,7 +237,14 @@ run_result_t run_engine(const transcript_t &t, int timeout_seconds) {
             done += static_cast<size_t>(n);
         }
     }
-    close(in_pipe[1]);
+    // The end of input: a terminal's end-of-file character (the engine's side stays open until it
+    // exits, and reading the control side then fails), or the pipe closed.
+    if (t.terminal) {
+        const char end_of_file = 4;
+        if (::write(in_pipe[1], &end_of_file, 1) != 1) kill(pid, SIGKILL);
+    } else {
+        close(in_pipe[1]);
+    }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {
@@ -164,6 +258,8 @@ run_result_t run_engine(const transcript_t &t, int timeout_seconds) {
     }
     out_reader.join();
     err_reader.join();
+    if (t.terminal) close(in_pipe[1]);
+    r.out = out.text;
     close(out_pipe[0]);
     close(err_pipe[0]);
     r.status = status;
@@ -247,6 +343,7 @@ TEST_P(Transcript, Matches) {
     std::string path = std::string(QUARN_TEST_DATA) + "/protocol/" + GetParam();
     transcript_t t = read_transcript(path);
     run_result_t r = run_engine(t, 120);
+    if (r.no_terminal) GTEST_SKIP() << "no pseudo-terminal here (posix_openpt)";
     ASSERT_FALSE(r.timed_out) << "engine did not exit; output so far:\n" << r.out;
     ASSERT_TRUE(WIFEXITED(r.status)) << "engine died with signal " << WTERMSIG(r.status) << "\n" << r.err;
     EXPECT_EQ(WEXITSTATUS(r.status), 0);

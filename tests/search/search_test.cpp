@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "board/play.h"
 #include "board/position.h"
 #include "board/zobrist.h"
 #include "eval/evaluate.h"
@@ -128,18 +129,40 @@ TEST(Think, MateScoresAreWrittenAsTheInterfaceReadsThem) {
     }
 }
 
-// A search answered from the table prints no line the interface has already been shown: not for
-// each iteration that found it there, nor again when analysis restarts its search.
-TEST(Think, ALineFromTheTableIsNotRepeated) {
+// Analysis shows every depth it completes, mates included, as often as it is asked: the same
+// position analysed again prints its lines again, each with the moves it searched (the root's
+// own, when the table answers every reply). The engine's own search does not repeat a line that
+// an iteration answered from the table.
+TEST(Think, AnalysisShowsEveryDepthTheEngineOwnSearchNoRepeatFromTheTable) {
+    const struct {
+        const char *fen;
+        int score;
+    } cases[] = {
+        {mate_in_three, 100003},
+        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 100001}, // Rd8 mates at once
+        {"k7/8/8/8/8/8/1r6/K7 w - - 0 1", 0},              // a single legal move, Kxb2
+    };
+    for (const auto &c : cases) {
+        prepared_game_t game = thinking_game(c.fen);
+        game->analysing = true;
+        for (int run = 0; run < 2; run++) {
+            printed.clear();
+            ASSERT_TRUE(think(game.get(), 12).found) << c.fen;
+            const std::vector<thinking_line_t> lines = thinking_lines();
+            ASSERT_EQ(lines.size(), 11u) << c.fen << " run " << run << "\n" << printed;
+            for (size_t i = 0; i < lines.size(); i++) {
+                EXPECT_EQ(lines[i].depth, int(i) + 2) << printed;
+                EXPECT_GT(lines[i].nodes, 0u) << printed;
+            }
+            if (c.score) { EXPECT_EQ(lines.back().score, c.score) << printed; }
+        }
+    }
+
+    // The engine's own search of the position: its first line, then only lines that searched.
     prepared_game_t game = thinking_game(mate_in_three);
     game->analysing = true;
     ASSERT_TRUE(think(game.get(), 60).found);
-    ASSERT_FALSE(thinking_lines().empty());
     printed.clear();
-    ASSERT_TRUE(think(game.get(), 60).found);
-    EXPECT_EQ(printed, "") << "analysis restarted";
-
-    // The engine's own search of the position: its first line, then only lines that searched.
     game->analysing = false;
     const uint64_t root_moves = perft(*game, 1);
     ASSERT_TRUE(think(game.get(), 60).found);
@@ -149,6 +172,31 @@ TEST(Think, ALineFromTheTableIsNotRepeated) {
         EXPECT_TRUE(lines[i].score != lines[i - 1].score || lines[i].moves != lines[i - 1].moves ||
                     lines[i].nodes - lines[i - 1].nodes > root_moves)
             << printed;
+}
+
+// A search stopped by its limit shows the iterations it completed and none that it cut short: its
+// lines are those of the same search run to their depth without a limit.
+TEST(Think, AStoppedSearchShowsOnlyItsCompletedIterations) {
+    for (const uint64_t limit : {3000u, 20000u, 70000u}) {
+        prepared_game_t limited = thinking_game(nullptr);
+        limited->node_limit = limit;
+        const search_result_t result = think(limited.get(), 60);
+        ASSERT_TRUE(result.found);
+        EXPECT_EQ(result.nodes, limit); // one worker stops exactly at the limit
+        const std::string stopped = printed;
+        const std::vector<thinking_line_t> lines = thinking_lines();
+        ASSERT_FALSE(lines.empty()) << limit;
+
+        prepared_game_t free = thinking_game(nullptr);
+        ASSERT_TRUE(think(free.get(), lines.back().depth).found);
+        const std::vector<thinking_line_t> full = thinking_lines();
+        ASSERT_EQ(full.size(), lines.size()) << "limited:\n" << stopped << "full:\n" << printed;
+        for (size_t i = 0; i < lines.size(); i++) {
+            EXPECT_EQ(lines[i].depth, full[i].depth) << stopped;
+            EXPECT_EQ(lines[i].nodes, full[i].nodes) << "limited:\n" << stopped << "full:\n" << printed;
+            EXPECT_EQ(lines[i].moves, full[i].moves) << "limited:\n" << stopped << "full:\n" << printed;
+        }
+    }
 }
 
 // While pondering, the line begins with the opponent's expected move (xboard shows it as the move
@@ -388,6 +436,24 @@ TEST(NullMove, TriedOnlyWhenItsConditionsHold) {
         ASSERT_TRUE(tt_probe(game->transposition_table, game->board.position_hash, e)) << c.what;
         EXPECT_EQ(e.bound == BOUND_LOWER && e.move == 0, c.tried) << c.what;
     }
+}
+
+// ---- Plays ---------------------------------------------------------------------------------
+
+// The two plays search the same position with their own numbers: the tuned play's tree differs,
+// and choosing the specified play again gives its tree back exactly.
+TEST(Play, TheSearchReadsTheChosenPlaysNumbers) {
+    const char *fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+    const auto nodes = [&](play_t play) {
+        select_play(play);
+        prepared_game_t game = thinking_game(fen);
+        game->analysing = true;
+        return think(game.get(), 7).nodes;
+    };
+    const uint64_t specified = nodes(play_t::specified);
+    EXPECT_NE(nodes(play_t::tuned), specified);
+    EXPECT_EQ(nodes(play_t::specified), specified);
+    select_play(play_t::specified);
 }
 
 // ---- Repetition verdicts and the table -------------------------------------------------------

@@ -1,4 +1,4 @@
-// Short searches with 1 to 8 workers over random positions of every built-in variant: each
+// Short searches with 1 to 16 workers over random positions of every built-in variant: each
 // returns a legal move and a line of legal moves, and leaves the game as it found it. The number
 // of searches per variant is QUARN_STRESS_SEARCHES (a few here; "make stress" runs thousands).
 #include <gtest/gtest.h>
@@ -63,7 +63,7 @@ template <class B> void stress(variant_constructor_t variant, const char *name, 
     ASSERT_TRUE(game) << name;
     game->analysing = true; // search only
     for (int n = 0; n < searches_per_variant(); n++) {
-        const int workers = 1 + static_cast<int>(random() % 8);
+        const int workers = 1 + static_cast<int>(random() % 16);
         set_search_worker_count(workers);
         prepare_history(*game, HISTORY_CAPACITY);
         clear_board(game->board);
@@ -86,7 +86,7 @@ template <class B> void stress(variant_constructor_t variant, const char *name, 
     set_search_worker_count(1);
 }
 
-TEST(SmpStress, LegalMovesAndLinesWithOneToEightWorkers) {
+TEST(SmpStress, LegalMovesAndLinesWithOneToSixteenWorkers) {
     std::mt19937 random(20261225);
     for (const std::string &name : test_variant_names()) {
         const variant_constructor_t variant = test_variant_constructor(name);
@@ -96,6 +96,68 @@ TEST(SmpStress, LegalMovesAndLinesWithOneToEightWorkers) {
             stress<u128>(variant, name.c_str(), random);
         else
             stress<uint64_t>(variant, name.c_str(), random);
+    }
+}
+
+// The move of the start position from one square to another, as the generator writes it.
+move_t start_move(game_t &game, const char *from, const char *to) {
+    move_list_t list;
+    generate_moves<uint64_t>(list, game.board, game.board.side_to_move);
+    const int i = find_move(&list, square_of(from), square_of(to));
+    return i < 0 ? 0 : list.moves[i];
+}
+
+// Worker 0's result gives way to a helper's only for a deeper completed iteration whose move is
+// legal at the root; the line taken over ends before its first move that is not legal.
+TEST(SmpStress, ADeeperHelpersLegalMoveAndLineArePlayed) {
+    prepared_game_t game = prepare(variant_normal);
+    const move_t e4 = start_move(*game, "e2", "e4"), d4 = start_move(*game, "d2", "d4");
+    const move_t nf3 = start_move(*game, "g1", "f3"), c4 = start_move(*game, "c2", "c4");
+    make_move(*game, e4);
+    const move_t e5 = start_move(*game, "e7", "e5");
+    unmake_move(*game);
+    ASSERT_TRUE(e4 && d4 && nf3 && c4 && e5);
+    const move_t no_move_here = quiet_move(*game, "e2", "e5"); // not a move of the position
+    struct helper_t {
+        int depth;
+        move_t line[2];
+    };
+    const struct {
+        const char *what;
+        helper_t helpers[2];
+        move_t best, ponder;
+    } cases[] = {
+        {"deeper, legal", {{7, {nf3, 0}}, {9, {e4, e5}}}, e4, e5},
+        {"deepest of two", {{9, {nf3, 0}}, {8, {e4, e5}}}, nf3, 0},
+        {"as deep as worker 0", {{6, {e4, e5}}, {0, {0, 0}}}, d4, c4},
+        {"illegal move", {{9, {no_move_here, 0}}, {0, {0, 0}}}, d4, c4},
+        {"line cut at its illegal move", {{9, {e4, c4}}, {0, {0, 0}}}, e4, 0},
+    };
+    for (const auto &c : cases) {
+        test_worker_t main(*game), first(*game), second(*game);
+        search_worker_t *list[3] = {&static_cast<search_worker_t &>(main),
+                                    &static_cast<search_worker_t &>(first),
+                                    &static_cast<search_worker_t &>(second)};
+        main->completed.depth = 6;
+        for (int h = 0; h < 2; h++) {
+            completed_iteration_t &done = list[h + 1]->completed;
+            done.depth = c.helpers[h].depth;
+            done.best = c.helpers[h].line[0];
+            done.line_length = c.helpers[h].line[1] ? 2 : 1;
+            std::copy(c.helpers[h].line, c.helpers[h].line + 2, done.line);
+        }
+        search_result_t result;
+        result.found = true;
+        result.best = d4;
+        result.ponder = c4;
+        result.line[0] = d4;
+        result.line[1] = c4;
+        result.line_length = 2;
+        take_deepest_result(list, 3, result);
+        EXPECT_EQ(result.best, c.best) << c.what;
+        EXPECT_EQ(result.ponder, c.ponder) << c.what;
+        EXPECT_EQ(result.line[0], c.best) << c.what;
+        EXPECT_EQ(result.line_length, c.ponder ? 2 : 1) << c.what;
     }
 }
 

@@ -35,6 +35,7 @@ TEST(TimeControl, Allotment) {
         {"45 ms left", 45, 0, 0, 40, 0, 2},
         {"largest clock and increment", MAX_TIME_MS, MAX_TIME_MS, 0, 30, 0, 750000000},
     };
+    forget_reply_times();
     for (const auto &c : cases) {
         game_t game;
         game.time_left[0] = game.time_left[1] = c.time_left;
@@ -57,13 +58,14 @@ TEST(TimeControl, ClockNearlyGone) {
         int time_left;
         bool fixed, clock, pondering, expected;
     } cases[] = {
-        {"just below the limit", INSTANT_REPLY_CLOCK_MS - 1, false, true, false, true},
+        {"just below the limit", INSTANT_REPLY_FACTOR * REPLY_COST_MS - 1, false, true, false, true},
         {"empty clock", 0, false, true, false, true},
-        {"at the limit", INSTANT_REPLY_CLOCK_MS, false, true, false, false},
+        {"at the limit", INSTANT_REPLY_FACTOR * REPLY_COST_MS, false, true, false, false},
         {"fixed time per move", 5, true, false, false, false},
         {"no time control", 5, false, false, false, false},
         {"pondering", 5, false, true, true, false},
     };
+    forget_reply_times();
     for (const auto &c : cases) {
         game_t game;
         game.time_left[0] = game.time_left[1] = c.time_left;
@@ -72,6 +74,38 @@ TEST(TimeControl, ClockNearlyGone) {
         game.pondering = c.pondering;
         EXPECT_EQ(clock_nearly_gone(&game), c.expected) << c.what;
     }
+}
+
+// A reply that overran its allotment (a busy machine) is kept back from the following ones,
+// and fades by a thirty-second with every reply that does not; replies without a clock do not count.
+TEST(TimeControl, OverrunsAreKeptBack) {
+    forget_reply_times();
+    game_t game;
+    game.time_left[0] = game.time_left[1] = 300;
+    game.clock_ply = 40;
+    use_clock(&game);
+    const int allotment = time_allotment(&game);
+    EXPECT_EQ(allotment, 15);
+    game.search_start_us = clock_now_us() - (allotment + 80) * 1000;
+    note_reply_time(&game);
+    const int reserve = reply_reserve_ms();
+    EXPECT_GE(reserve, REPLY_COST_MS + 80);
+    EXPECT_LE(reserve, REPLY_COST_MS + 90);
+    EXPECT_EQ(time_allotment(&game), 15) << "a twentieth is still less than 300 ms less the reserve";
+    game.time_left[0] = game.time_left[1] = 100;
+    EXPECT_EQ(time_allotment(&game), 100 - reserve > 5 ? 5 : std::max(0, 100 - reserve));
+    EXPECT_TRUE(clock_nearly_gone(&game)) << "100 ms is less than three reserves now";
+    game_t fixed;
+    use_fixed_time(&fixed, 1000);
+    fixed.search_start_us = clock_now_us() - 5000 * 1000;
+    note_reply_time(&fixed);
+    EXPECT_EQ(reply_reserve_ms(), reserve);
+    game.search_start_us = clock_now_us();
+    note_reply_time(&game);
+    EXPECT_EQ(reply_reserve_ms(), reserve - (reserve - REPLY_COST_MS + 31) / 32);
+    for (int i = 0; i < 200; i++) note_reply_time(&game);
+    EXPECT_EQ(reply_reserve_ms(), REPLY_COST_MS);
+    forget_reply_times();
 }
 
 TEST(TimeControl, WithoutATimeCommandTheSearchIsUnlimited) {

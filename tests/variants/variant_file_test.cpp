@@ -125,7 +125,10 @@ TEST(VariantFile, BoardSizesAcceptedAndRefused) {
         bool accepted;
     } cases[] = {{"16x8", true},
                  {"8x16", true},
-                 {"8x1", true},
+                 // One rank leaves the evaluation no rank before the last.
+                 {"8x1", false},
+                 {"16x1", false},
+                 {"8x2", true},
                  {"1x8", true},
                  {"7x7", false},
                  {"17x8", false},
@@ -195,6 +198,25 @@ TEST(VariantFile, UnusableLinesAreSkippedAndReported) {
     EXPECT_NE(p.move_flags[0] & MF_STEPPER, 0u);
     EXPECT_NE(p.move_flags[0] & MF_LEAPER, 0u);
     EXPECT_EQ(movement.leaper_count, 16);
+}
+
+// The piece string goes into the interface's "setup" line between parentheses: anything but
+// letters and dots, an odd length, too short or too long a string, or one without letters is
+// refused, and the string before it stays.
+TEST(VariantFile, PieceStringsAreChecked) {
+    std::string m;
+    game_ptr game = build_from_file(test_data("variants/xboard_pieces.txt"), "Piece strings", &m);
+    ASSERT_TRUE(game) << m;
+    const std::string f = test_data("variants/xboard_pieces.txt") + ":";
+    const std::string length = "refused: an even number from 12 to 46, White's half and then Black's, with "
+                               "letters, line skipped";
+    for (const std::string &line :
+         {std::string("6: piece string 'PNBRQ) 10x8+0_fairy (Kpnbrqk' refused: letters and dots only, line "
+                      "skipped"),
+          "7: piece string of 0 characters " + length, "8: piece string of 12 characters " + length,
+          "9: piece string of 55 characters " + length, "10: piece string of 11 characters " + length})
+        EXPECT_TRUE(has_line(m, f + line)) << line << "\n" << m;
+    EXPECT_EQ(game->xboard_pieces, "(PNBRQKpnbrqk)");
 }
 
 TEST(VariantFile, BoardAfterPiecesAndZoneOverflow) {

@@ -1,0 +1,90 @@
+#include "board/play.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr play_params_t SPECIFIED_PLAY = {
+    .quiet_history_divisor = 0,
+    .quiet_history_span = 0,
+    .lmr_table = false,
+    .lmr_base_x100 = 0,
+    .lmr_divisor_x100 = 0,
+    .lmp_depth = 0,
+    .lmp_base = 0,
+    .futility_depth = 0,
+    .futility_margin = 0,
+    .rfp_depth = 0,
+    .rfp_margin = 0,
+    .null_base = 3,
+    .null_deep_depth = 6,
+    .null_divisor = 0,
+    .bare_king_material_once = false,
+};
+
+constexpr play_params_t TUNED_PLAY = {
+    .quiet_history_divisor = 16,
+    .quiet_history_span = 600,
+    .lmr_table = true,
+    .lmr_base_x100 = 75,
+    .lmr_divisor_x100 = 225,
+    .lmp_depth = 3,
+    .lmp_base = 3,
+    .futility_depth = 3,
+    .futility_margin = 120,
+    .rfp_depth = 3,
+    .rfp_margin = 120,
+    .null_base = 3,
+    .null_deep_depth = 6,
+    .null_divisor = 0,
+    .bare_king_material_once = false,
+};
+
+play_t selected = play_t::specified;
+
+constexpr int LMR_SIZE = 64;
+int8_t lmr_plies[LMR_SIZE][LMR_SIZE];
+
+void fill_reductions(const play_params_t &p) {
+    for (int d = 0; d < LMR_SIZE; d++)
+        for (int n = 0; n < LMR_SIZE; n++) {
+            double r = 0;
+            if (p.lmr_table && d > 0 && n > 0)
+                r = (p.lmr_base_x100 + 100.0 * std::log(d) * std::log(n) * 100.0 / p.lmr_divisor_x100) /
+                    100.0;
+            lmr_plies[d][n] = static_cast<int8_t>(std::clamp(static_cast<int>(r), 0, 40));
+        }
+}
+
+} // namespace
+
+play_params_t play_params = SPECIFIED_PLAY;
+
+const play_params_t &play_numbers(play_t play) { return play == play_t::tuned ? TUNED_PLAY : SPECIFIED_PLAY; }
+
+void select_play(play_t play) {
+    selected = play;
+    play_params = play_numbers(play);
+    fill_reductions(play_params);
+}
+
+play_t current_play() { return selected; }
+
+int late_move_reduction(int depth, int number) {
+    return lmr_plies[std::clamp(depth, 0, LMR_SIZE - 1)][std::clamp(number, 0, LMR_SIZE - 1)];
+}
+
+const char *play_name(play_t play) { return play == play_t::tuned ? "tuned" : "specified"; }
+
+bool parse_play(const char *text, play_t &play) {
+    if (std::strcmp(text, "specified") == 0)
+        play = play_t::specified;
+    else if (std::strcmp(text, "tuned") == 0)
+        play = play_t::tuned;
+    else
+        return false;
+    return true;
+}

@@ -1,0 +1,65 @@
+// The numbers of a play: what the search and the evaluation read that is a choice of strength,
+// not a rule of the game. Quarn has two plays: the specified play (the default) and its tuned
+// play. Both are one search and one evaluation; only these numbers differ.
+#pragma once
+
+enum class play_t { specified, tuned };
+
+struct play_params_t {
+    // Quiet moves below the killers and countermove: 0 orders them by their piece-square gain
+    // alone; otherwise the quiet history (see search_memory_t) divided by this is added, kept
+    // within +/- quiet_history_span.
+    int quiet_history_divisor;
+    int quiet_history_span;
+
+    // Late-move reduction. lmr_table false: the fixed reductions (two plies for a late quiet
+    // move, one for a capture, a promotion or a move in or out of check). True: a quiet move
+    // loses lmr_base + ln(depth) * ln(move number) / lmr_divisor plies (hundredths), a capture
+    // or promotion one ply at most.
+    bool lmr_table;
+    int lmr_base_x100;
+    int lmr_divisor_x100;
+
+    // Late-move pruning: at depth lmp_depth and below, out of check and outside the principal
+    // line, the quiet moves after the first lmp_base + depth * depth are not searched. 0: none.
+    int lmp_depth;
+    int lmp_base;
+
+    // Futility pruning on the evaluation: at depth futility_depth and below, a quiet move is not
+    // searched when the node's evaluation + futility_margin * depth is at most alpha. 0: none.
+    int futility_depth;
+    int futility_margin;
+
+    // Reverse futility: at depth rfp_depth and below, outside the principal line and out of
+    // check, a node whose evaluation - rfp_margin * depth is at least beta returns it. 0: none.
+    int rfp_depth;
+    int rfp_margin;
+
+    // Null move: R = null_base + 1 from depth null_deep_depth on + depth / null_divisor (0: no
+    // growth by depth).
+    int null_base;
+    int null_deep_depth;
+    int null_divisor;
+
+    // The bare-king ending adds the material balance to the material part, which holds it
+    // already; the tuned play counts it once.
+    bool bare_king_material_once;
+};
+
+// The numbers of each play.
+const play_params_t &play_numbers(play_t play);
+
+// The current play's numbers, read by the search and the evaluation; set by select_play between
+// searches only.
+extern play_params_t play_params;
+
+void select_play(play_t play);
+
+// The table late-move reduction of the current play, in plies, for a quiet move at depth and move
+// number (from 1); both are capped at 63.
+int late_move_reduction(int depth, int number);
+play_t current_play();
+
+// "specified" or "tuned"; parse_play is false for any other text.
+const char *play_name(play_t play);
+bool parse_play(const char *text, play_t &play);
