@@ -1,6 +1,7 @@
 #include "frontend/uci.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -412,9 +413,15 @@ void print_no_move(const game_t &game) {
     protocol_printf("bestmove (none)\n");
 }
 
+// Whether the running search has shown a line; one that ends before its first iteration (a single
+// legal move, a stop at once, a depth of 1) is shown from its result.
+std::atomic<bool> line_shown{false};
+int64_t search_started_us = 0;
+
 void report_iteration(const iteration_report_t &r) {
     const session_t *s = reporting;
     if (!s || !s->game) return;
+    line_shown.store(true, std::memory_order_relaxed);
     std::string text = "info depth " + std::to_string(r.depth) + " score ";
     if (r.score > MATE_BOUND)
         text += "mate " + std::to_string(std::max(1, (MATE - r.score + 1) / 2));
@@ -480,6 +487,16 @@ void answer(session_t &s, const search_result_t &r) {
         print_no_move(*s.game);
         return;
     }
+    if (!line_shown.load(std::memory_order_relaxed)) {
+        iteration_report_t shown;
+        shown.depth = 1;
+        shown.score = r.score;
+        shown.elapsed_ms = (clock_now_us() - search_started_us) / 1000;
+        shown.nodes = r.nodes;
+        shown.line = r.line_length > 0 ? r.line : &r.best;
+        shown.line_length = r.line_length > 0 ? r.line_length : 1;
+        report_iteration(shown);
+    }
     char best[UCI_MOVE_TEXT_SIZE], reply[UCI_MOVE_TEXT_SIZE];
     uci_move_text(*s.game, r.best, s.king_takes_rook, best);
     if (r.ponder)
@@ -511,6 +528,9 @@ void start_search(session_t &s, const go_limits_t &l) {
     forget_ended_history(game);
     // With the clock nearly gone any search would cost more than the time left.
     if (clock_nearly_gone(&game)) {
+        reporting = &s;
+        line_shown.store(false, std::memory_order_relaxed);
+        search_started_us = clock_now_us();
         const search_result_t r = instant_reply(&game);
         s.limits = l;
         answer(s, r);
@@ -521,6 +541,8 @@ void start_search(session_t &s, const go_limits_t &l) {
     // A mate in N moves is found within 2N - 1 plies.
     if (l.mate > 0) depth = static_cast<int>(std::min<long long>(2 * l.mate + 1, depth));
     reporting = &s;
+    line_shown.store(false, std::memory_order_relaxed);
+    search_started_us = clock_now_us();
     search_start(&game, depth);
     s.searching = true;
     s.held = l.infinite || l.ponder;
