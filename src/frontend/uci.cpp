@@ -512,6 +512,9 @@ void finish_search(session_t &s) {
     const search_result_t r = search_wait();
     s.searching = false;
     answer(s, r);
+    // How far a reply on the clock overran its allotment: a busy machine's delays are kept back
+    // from the clocks that follow, as in the xboard protocol.
+    if (!s.held) note_reply_time(s.game);
 }
 
 void start_search(session_t &s, const go_limits_t &l) {
