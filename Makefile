@@ -79,8 +79,9 @@ sanitize: deps
 
 # The multi-threaded tests under ThreadSanitizer: searches with several workers in every variant,
 # stopped from another thread, and protocol sessions with cores, ponder, analysis, "?" and "quit",
-# and UCI sessions with pondering, stop, isready and quit during searches.
-TSAN_TESTS = SmpStress|Think\.|StopLatency|smp_session|question_mark|quit_during|analysis|hint_after|ping_after|clock_nearly_gone|TimeControl|UciSearch|UciClients
+# commands carried out beside a running search, the clock nearly gone, python-chess driving the
+# engine, and UCI sessions with pondering, stop, isready and quit during searches.
+TSAN_TESTS = SmpStress|Think\.|StopLatency|smp_session|question_mark|quit_during|analysis|hint_after|ping_after|clock_nearly_gone|TimeControl|commands_beside|undo_on|python_chess|UciSearch|UciClients
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARN_TSAN=ON -DQUARN_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target quarn quarn_tests

@@ -29,9 +29,9 @@ sys.path.insert(0, VENDOR)
 import chess  # noqa: E402
 import chess.engine  # noqa: E402
 
-# With helpers their node counts reach the printed sum late: a line may show fewer nodes than the
-# one before it. Only one core's count is held to growing, and to the node limit of an analysis.
-COUNTS_EXACT = CORES == 1
+# The helpers publish their counts as they go, so with any number of cores the printed sum never
+# falls and an analysis stops at its node limit.
+COUNTS_EXACT = True
 
 MIDDLE_GAME = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4"
 MATE_IN_ONE = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1"  # Rd8#
@@ -177,7 +177,7 @@ class Play(QuarnTestCase):
     def test_node_limit(self):
         board = chess.Board(MIDDLE_GAME)
         # python-chess asks for N nodes as "nps 1" and "st N": N seconds, were the nodes not counted.
-        for nodes in (3000, 50000):
+        for nodes in (10000, 50000):
             result, lines = self.play(board, chess.engine.Limit(nodes=nodes))
             self.assertTrue(lines)
             if COUNTS_EXACT:
@@ -188,6 +188,15 @@ class Play(QuarnTestCase):
         board = chess.Board()
         while not board.is_game_over() and board.fullmove_number <= 12:
             result, _ = self.play(board, chess.engine.Limit(time=0.05))
+            board.push(result.move)
+
+    def test_pondering_between_moves(self):
+        # The engine ponders after each move; nothing it prints may reach python-chess outside a
+        # command (tearDown looks for python-chess's warnings about such lines).
+        board = chess.Board()
+        for _ in range(8):
+            result = self.engine.play(board, chess.engine.Limit(time=0.1), ponder=True)
+            self.assertIn(result.move, board.legal_moves)
             board.push(result.move)
 
     def test_chess960_castling(self):

@@ -6,10 +6,11 @@
 # or one written in letters xboard does not know the pieces by. Fails on any such line, and on a
 # game not played.
 #
-# Two kinds are xboard's own and are only counted: the empty move it logs while starting an
-# engine, and a ponder line Quarn printed before the opponent's move reached it that xboard reads
-# only after relaying that move (it animates the move meanwhile): such a line goes on from the
-# line before it, deeper and with more nodes, in the same ponder search.
+# Two kinds are xboard's own. What it logs with type 0 while it sets up a game (after its "ping",
+# for both engines alike) is left out. A ponder line Quarn printed before the opponent's move
+# reached it, which xboard reads only after relaying that move (it animates the move meanwhile),
+# is counted apart: such a line goes on from the line before it, deeper and with more nodes, in
+# the same ponder search.
 #
 # Usage: xboard_thinking_lines.sh QUARN OUTDIR [GAMES] [SECONDS] [INCREMENT]
 set -uo pipefail
@@ -59,7 +60,7 @@ run() {
             depth = d; nodes = n; first = m
             next
         }
-        /^Impossible move , type = 0$/ { next }
+        /^Impossible move .*, type = 0$/ { next }
         /^Impossible move / { if (continues) late++; else bad++ }
         END { printf "%d %d %d\n", lines, bad, late }' "$dir/xboard.debug" 2>/dev/null)
     read -r lines impossible late <<<"${counts:-0 0 0}"
