@@ -316,9 +316,8 @@ bool shown_already(const iteration_t &it, int E, bool searched) {
 
 // Prints the thinking line of score E and the moves of pv, for an iteration that ran to its end;
 // one cut short by a stop is not shown, so that a client reads, as the answer of a search it
-// stopped, its deepest completed iteration. multipv numbers the line among the lines of its depth,
-// from 1. False when nothing is printed.
-bool print_line(const iteration_t &it, int E, const move_t *pv, int pv_length, int multipv) {
+// stopped, its deepest completed iteration. False when nothing is printed.
+bool print_line(const iteration_t &it, int E, const move_t *pv, int pv_length, int multipv = 1) {
     const search_worker_t &w = *it.worker;
     if (w.id != 0 || search_stopped(w)) return false;
     printer_t out = w.shared->thinking_out.load(std::memory_order_relaxed);
@@ -327,19 +326,18 @@ bool print_line(const iteration_t &it, int E, const move_t *pv, int pv_length, i
     if (report) {
         const int64_t ms = (clock_now_us() - it.t0) / 1000;
         report({it.printed_depth, E, ms, total_moves_searched(w) + it.root_moves, pv, pv_length, multipv});
-    } else {
-        const uint64_t centiseconds = static_cast<uint64_t>(clock_now_us() - it.t0) / 10000;
-        // One call prints the whole line: the front end may answer a command meanwhile, and its
-        // line must not land inside this one.
-        char line[THINKING_LINE_SIZE];
-        const int n =
-            std::snprintf(line, sizeof line, "% 3d % 3d %5" PRIu64 " %9" PRIu64 " ", it.printed_depth,
-                          interface_score(E), centiseconds, total_moves_searched(w) + it.root_moves);
-        size_t length = n > 0 ? static_cast<size_t>(n) : 0;
-        if (it.pondered) append_move(line, length, w.game, it.pondered);
-        for (int i = 0; i < pv_length; i++) append_move(line, length, w.game, pv[i]);
-        out("%s\n", line);
+        return true;
     }
+    const uint64_t centiseconds = static_cast<uint64_t>(clock_now_us() - it.t0) / 10000;
+    // One call prints the whole line: the front end may answer a command meanwhile, and its
+    // line must not land inside this one.
+    char line[THINKING_LINE_SIZE];
+    const int n = std::snprintf(line, sizeof line, "% 3d % 3d %5" PRIu64 " %9" PRIu64 " ", it.printed_depth,
+                                interface_score(E), centiseconds, total_moves_searched(w) + it.root_moves);
+    size_t length = n > 0 ? static_cast<size_t>(n) : 0;
+    if (it.pondered) append_move(line, length, w.game, it.pondered);
+    for (int i = 0; i < pv_length; i++) append_move(line, length, w.game, pv[i]);
+    out("%s\n", line);
     return true;
 }
 
@@ -347,7 +345,7 @@ void print_thinking(const iteration_t &it, int E, bool searched) {
     const search_worker_t &w = *it.worker;
     const search_memory_t &m = *w.game.search;
     if (w.id != 0 || shown_already(it, E, searched)) return;
-    if (!print_line(it, E, m.pv[0], m.pv_length[0], 1)) return;
+    if (!print_line(it, E, m.pv[0], m.pv_length[0])) return;
     printed_line_t &p = last_printed;
     p.any = true;
     p.key = w.game.board.position_hash;

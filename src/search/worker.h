@@ -44,8 +44,6 @@ struct root_moves_t {
 
 struct search_worker_t;
 
-// The most lines a search shows at once ("MultiPV"); the legal moves bound it too.
-constexpr int MAX_MULTI_PV = 16;
 // A finished iteration as plain data, for a front end that writes it in its own protocol: the
 // depth as the thinking line counts it, the score from the side to move's view, and the line.
 struct iteration_report_t {
@@ -55,9 +53,11 @@ struct iteration_report_t {
     uint64_t nodes = 0;
     const move_t *line = nullptr;
     int line_length = 0;
-    int multipv = 1; // the line's place among the lines of its depth, best first
+    int multipv = 1; // the line's rank among the lines searched at once, best first
 };
 using iteration_report_fn_t = void (*)(const iteration_report_t &report);
+// The most lines a search shows at once ("MultiPV"); the legal moves bound it too.
+constexpr int MAX_MULTI_PV = 16;
 
 struct search_shared_t {
     hash_table_t *table = nullptr;
