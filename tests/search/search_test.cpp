@@ -563,7 +563,8 @@ std::map<int, std::vector<thinking_line_t>> lines_by_depth() {
 }
 
 // Several lines: every depth shows as many lines as asked (the legal moves bound them), with
-// distinct first moves, best first, in play and in analysis; the move played is the first line's.
+// distinct first moves, best first, in play and in analysis, with one worker and with helpers; with
+// one worker the move played is the first line's.
 TEST(MultiPv, EveryDepthShowsTheBestMovesBestFirst) {
     const struct {
         const char *fen;
@@ -575,28 +576,34 @@ TEST(MultiPv, EveryDepthShowsTheBestMovesBestFirst) {
         {nullptr, 16, true, 16},    {"7k/8/8/8/8/8/8/K7 w - - 0 1", 5, false, 3}, // the king has three moves
         {mate_in_one, 2, true, 2},
     };
-    for (const auto &c : cases) {
-        multi_pv_t lines(c.lines);
-        prepared_game_t game = thinking_game(c.fen);
-        game->analysing = c.analysing;
-        const search_result_t result = think(game.get(), 7);
-        ASSERT_TRUE(result.found);
-        const auto by_depth = lines_by_depth();
-        ASSERT_EQ(by_depth.size(), 6u) << printed;
-        for (const auto &[depth, shown] : by_depth) {
-            ASSERT_EQ(shown.size(), c.shown) << "depth " << depth << "\n" << printed;
-            std::set<std::string> first_moves;
-            for (size_t i = 0; i < shown.size(); i++) {
-                first_moves.insert(first_move(shown[i]));
-                if (i > 0) {
-                    EXPECT_LE(shown[i].score, shown[i - 1].score) << "depth " << depth << "\n" << printed;
+    for (const int workers : {1, 3})
+        for (const auto &c : cases) {
+            set_search_worker_count(workers);
+            multi_pv_t lines(c.lines);
+            prepared_game_t game = thinking_game(c.fen);
+            game->analysing = c.analysing;
+            const search_result_t result = think(game.get(), 7);
+            set_search_worker_count(1);
+            ASSERT_TRUE(result.found);
+            const auto by_depth = lines_by_depth();
+            ASSERT_EQ(by_depth.size(), 6u) << printed;
+            for (const auto &[depth, shown] : by_depth) {
+                ASSERT_EQ(shown.size(), c.shown) << "depth " << depth << "\n" << printed;
+                std::set<std::string> first_moves;
+                for (size_t i = 0; i < shown.size(); i++) {
+                    first_moves.insert(first_move(shown[i]));
+                    if (i > 0) {
+                        EXPECT_LE(shown[i].score, shown[i - 1].score) << "depth " << depth << "\n" << printed;
+                    }
                 }
+                EXPECT_EQ(first_moves.size(), c.shown) << printed;
             }
-            EXPECT_EQ(first_moves.size(), c.shown) << printed;
+            // A helper that completed a deeper iteration than the lines shown has its move played.
+            if (workers == 1) {
+                EXPECT_EQ(first_move(by_depth.rbegin()->second[0]), move_text(*game, result.best)) << printed;
+            }
+            if (c.fen == mate_in_one) { EXPECT_EQ(by_depth.rbegin()->second[0].score, 100001) << printed; }
         }
-        EXPECT_EQ(first_move(by_depth.rbegin()->second[0]), move_text(*game, result.best)) << printed;
-        if (c.fen == mate_in_one) { EXPECT_EQ(by_depth.rbegin()->second[0].score, 100001) << printed; }
-    }
 }
 
 // A root move left out is neither played nor shown at the root, in play and in analysis, with one
