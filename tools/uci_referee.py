@@ -169,6 +169,10 @@ def play_game(args, variant, game_number):
     return variant, game_number, result, reason, len(moves), min(least)
 
 
+def play_job(job):
+    return play_game(*job)
+
+
 def check_line(judge, position, line_moves):
     """The line's moves are legal one after the other (the first three checked)."""
     for move in line_moves[:3]:
@@ -199,7 +203,7 @@ def main():
     faults = 0
     summary = {}
     with multiprocessing.Pool(args.concurrency) as pool:
-        for variant, game, result, reason, plies, least in pool.starmap(play_game, jobs):
+        for variant, game, result, reason, plies, least in pool.imap_unordered(play_job, jobs):
             print("%-13s game %2d: %-7s %-28s %3d plies, least time left %.0f ms"
                   % (variant, game + 1, result, reason, plies, least), flush=True)
             bad = result == "*" or reason.startswith(("time", "illegal"))
