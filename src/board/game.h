@@ -197,6 +197,11 @@ struct game_t {
     bool analysing = false;
     bool root_in_check = false;
     move_t ponder_move = 0;
+    // The root moves the interface left out of the search ("exclude"), for the one position they
+    // were given in: its key and history length. A search elsewhere ignores them.
+    move_list_t excluded_moves;
+    uint64_t excluded_key = 0;
+    int excluded_ply = -1;
     // The position the last search started from: the evaluation's development term compares with it.
     board_t root_board;
 

@@ -428,6 +428,8 @@ fen_result_t read_position(game_t *game, const char *text, bool legal_only) {
     game->fifty_history[0] = static_cast<uint8_t>(clock > 255 ? 255 : clock);
     std::fill(game->repetition_count.begin(), game->repetition_count.end(), 0);
     game->repetition_count[game->board.position_hash & 0xFFFF] = 1;
+    // A position set up anew searches every root move, the same position too.
+    game->excluded_ply = -1;
     return fen_result_t::ok;
 }
 

@@ -215,8 +215,8 @@ int find_typed_move(const move_list_t &list, const char *p, int length) {
 
 } // namespace
 
-bool parse_user_move(game_t *game, const char *text) {
-    if (!game || !text || !*text) return false;
+move_t find_user_move(game_t *game, const char *text, bool list_on_miss) {
+    if (!game || !text || !*text) return 0;
     // Only legal moves can match: a move that leaves the mover in check is refused like any other
     // unknown text, so the interface takes it back.
     ensure_history_room(*game, 1);
@@ -226,8 +226,8 @@ bool parse_user_move(game_t *game, const char *text) {
     const int length = static_cast<int>(std::strlen(text));
     int index = find_typed_move(list, text, length);
     if (index < 0) {
-        list_legal_moves(list);
-        return false;
+        if (list_on_miss) list_legal_moves(list);
+        return 0;
     }
     move_t move = list.moves[index];
     if (is_promotion(move)) {
@@ -257,8 +257,13 @@ bool parse_user_move(game_t *game, const char *text) {
             }
             if (choices != 1) move = 0;
         }
-        if (!move) return false;
     }
+    return move;
+}
+
+bool parse_user_move(game_t *game, const char *text) {
+    const move_t move = find_user_move(game, text, true);
+    if (!move) return false;
     make_move(*game, move);
     return true;
 }

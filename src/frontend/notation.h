@@ -22,6 +22,10 @@ const char *move_to_san(const game_t *game, move_t move, char *buffer);
 // a promotion is the one the interface knows the piece by when a game is given.
 const char *move_to_coordinates(const game_t *game, move_t move, char *buffer);
 
+// The typed move among the side to move's legal moves, or 0; on no match the legal moves are
+// listed on standard error when list_on_miss is set.
+move_t find_user_move(game_t *game, const char *text, bool list_on_miss);
+
 // Finds the typed move among the side to move's legal moves and plays it. On no match the legal
 // moves are listed on standard error ("# Legal moves: ..."). False when nothing was played.
 bool parse_user_move(game_t *game, const char *text);

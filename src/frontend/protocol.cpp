@@ -420,12 +420,47 @@ after_t on_protover(const char *) {
 
 after_t on_nothing(const char *) { return after_t::engine_turn; }
 
+// "option MultiPV=N": the lines of the searches from the next one on.
+void option_multi_pv(const char *value) {
+    char *end = nullptr;
+    const long n = std::strtol(value, &end, 10);
+    if (end == value || *skip_blanks(end)) {
+        telluser_printf("Warning: MultiPV needs a number of lines, not '%s'\n", value);
+        return;
+    }
+    const int lines = static_cast<int>(std::clamp<long>(n, 1, MAX_MULTI_PV));
+    if (lines != n)
+        telluser_printf("Warning: MultiPV %ld is outside 1 to %d, using %d\n", n, MAX_MULTI_PV, lines);
+    set_search_multi_pv(lines);
+}
+
+// "exclude MOVE", "include MOVE", "exclude all", "include all": the root moves that the searches
+// of the current position leave out. Any other position searches every move again.
+after_t restrict_root_moves(const char *text, bool exclude) {
+    game_t *game = frontend.game;
+    if (!game) return after_t::engine_turn;
+    const char *what = skip_blanks(after(text, 7));
+    if (std::strcmp(what, "all") == 0) {
+        exclude ? exclude_all_root_moves(*game) : include_all_root_moves(*game);
+    } else if (const move_t move = find_user_move(game, what, false)) {
+        exclude ? exclude_root_move(*game, move) : include_root_move(*game, move);
+    } else {
+        telluser_printf("Warning: %s needs a legal move or all, not '%s'\n", exclude ? "exclude" : "include",
+                        what);
+    }
+    return after_t::engine_turn;
+}
+
+after_t on_exclude(const char *text) { return restrict_root_moves(text, true); }
+after_t on_include(const char *text) { return restrict_root_moves(text, false); }
+
 after_t on_option(const char *text) {
     const char *rest = after(text, 7);
     if (std::strstr(rest, "Variant configuration file")) option_variant_file(text);
     if (std::strstr(rest, "Variant fairy selects")) option_fairy_selects(text);
     if (std::strstr(rest, "Variant seirawan selects")) option_seirawan_selects(text);
     if (std::strncmp(rest, "Play=", 5) == 0) option_play(rest + 5);
+    if (std::strncmp(rest, "MultiPV=", 8) == 0) option_multi_pv(rest + 8);
     return after_t::engine_turn;
 }
 
@@ -796,6 +831,8 @@ const row_t command_rows[] = {
     {test_t::command_word, "accepted", nullptr, on_nothing},
     {test_t::command_word, "rejected", nullptr, on_nothing},
     {test_t::command_word, "option", nullptr, on_option},
+    {test_t::command_word, "exclude", nullptr, on_exclude},
+    {test_t::command_word, "include", nullptr, on_include},
     {test_t::command_word, "variant", nullptr, on_variant},
     {test_t::equals, "new", nullptr, on_new},
     {test_t::command_word, "analyze", "analyse", on_analyze},
@@ -874,9 +911,9 @@ template <size_t N> bool carry_out_one_of(const char *const (&words)[N], const c
 
 bool handle_setting_in_analysis(const char *text) {
     // Settings that take effect later or change nothing now; "force" is in force already.
-    static const char *const words[] = {"force",    "computer", "otim",  "sd",     "st",
-                                        "time",     "level",    "nps",   "random", "maxnodes",
-                                        "accepted", "rejected", "option"};
+    static const char *const words[] = {"force",    "computer", "otim",   "sd",      "st",
+                                        "time",     "level",    "nps",    "random",  "maxnodes",
+                                        "accepted", "rejected", "option", "exclude", "include"};
     return carry_out_one_of(words, text);
 }
 
@@ -896,9 +933,8 @@ bool has_command_word(const char *text, const char *word) {
 
 bool is_ignored_command(const char *text) {
     // Offers, news about the opponent and the server, and commands of features never announced.
-    static const char *const words[] = {"draw",    "name",    "rating",   "ics",    "playother",
-                                        "white",   "black",   "pause",    "resume", "hover",
-                                        "exclude", "include", "setscore", "egtpath"};
+    static const char *const words[] = {"draw",  "name",  "rating", "ics",   "playother", "white",
+                                        "black", "pause", "resume", "hover", "setscore",  "egtpath"};
     for (const char *word : words)
         if (has_command_word(text, word)) return true;
     return false;
@@ -969,6 +1005,8 @@ void print_features() {
         protocol_printf("feature option=\"Play -combo tuned /// specified\"\n");
     else
         protocol_printf("feature option=\"Play -combo specified /// tuned\"\n");
+    protocol_printf("feature option=\"MultiPV -spin %d 1 %d\"\n", search_multi_pv(), MAX_MULTI_PV);
+    protocol_printf("feature exclude=1\n");
     protocol_printf("feature done=1\n");
 }
 

@@ -52,6 +52,7 @@ struct go_limits_t {
     long long increment[2] = {0, 0};
     long long moves_to_go = 0, move_time = -1, depth = 0, mate = 0, nodes = 0;
     bool infinite = false, ponder = false;
+    std::vector<std::string> search_moves; // the root moves to search; none: every move
 };
 
 struct session_t {
@@ -138,6 +139,7 @@ void print_handshake(const session_t &s) {
                     s.variant_path.empty() ? "<empty>" : s.variant_path.c_str());
     protocol_printf("option name Hash type spin default %d min 1 max %d\n", DEFAULT_HASH_MB, MAX_HASH_MB);
     protocol_printf("option name Threads type spin default 1 min 1 max %d\n", MAX_SEARCH_WORKERS);
+    protocol_printf("option name MultiPV type spin default 1 min 1 max %d\n", MAX_MULTI_PV);
     protocol_printf("option name Ponder type check default false\n");
     protocol_printf("option name Move Overhead type spin default %d min 0 max %d\n", DEFAULT_MOVE_OVERHEAD_MS,
                     MAX_MOVE_OVERHEAD_MS);
@@ -268,6 +270,9 @@ void set_option(session_t &s, const std::string &name, const std::string &value)
         if (!read_number(value, 1, MAX_SEARCH_WORKERS, n)) return refuse("a number from 1 to 256");
         s.threads = static_cast<int>(n);
         set_search_worker_count(s.threads);
+    } else if (iequals(name, "MultiPV")) {
+        if (!read_number(value, 1, MAX_MULTI_PV, n)) return refuse("a number of lines from 1 to 16");
+        set_search_multi_pv(static_cast<int>(n));
     } else if (iequals(name, "Ponder")) {
         if (!read_check(value, check)) return refuse("true or false");
         s.ponder = check;
@@ -416,13 +421,18 @@ void print_no_move(const game_t &game) {
 // Whether the running search has shown a line; one that ends before its first iteration (a single
 // legal move, a stop at once, a depth of 1) is shown from its result.
 std::atomic<bool> line_shown{false};
+// The lines the running search shows at each depth: with more than one each info line names its
+// place ("multipv 2").
+int lines_reported = 1;
 int64_t search_started_us = 0;
 
 void report_iteration(const iteration_report_t &r) {
     const session_t *s = reporting;
     if (!s || !s->game) return;
     line_shown.store(true, std::memory_order_relaxed);
-    std::string text = "info depth " + std::to_string(r.depth) + " score ";
+    std::string text = "info depth " + std::to_string(r.depth);
+    if (lines_reported > 1) text += " multipv " + std::to_string(r.multipv);
+    text += " score ";
     if (r.score > MATE_BOUND)
         text += "mate " + std::to_string(std::max(1, (MATE - r.score + 1) / 2));
     else if (r.score < -MATE_BOUND)
@@ -529,6 +539,19 @@ void start_search(session_t &s, const go_limits_t &l) {
         return;
     }
     forget_ended_history(game);
+    // "searchmoves": every other root move is left out; a move that is not legal here is named
+    // and left out of the list.
+    include_all_root_moves(game);
+    if (!l.search_moves.empty()) {
+        exclude_all_root_moves(game);
+        for (const std::string &text : l.search_moves) {
+            if (const move_t move = uci_find_move(game, text.c_str(), s.king_takes_rook))
+                include_root_move(game, move);
+            else
+                info_printf("Error: searchmoves: '%s' is not a legal move here", text.c_str());
+        }
+    }
+    lines_reported = search_multi_pv();
     // With the clock nearly gone any search would cost more than the time left.
     if (clock_nearly_gone(&game)) {
         reporting = &s;
@@ -579,9 +602,9 @@ void read_go(const std::vector<std::string> &words, go_limits_t &l) {
             l.ponder = true;
             continue;
         }
-        // The root moves to search: the rest of the line. Every root move is searched.
+        // The root moves to search: the rest of the line.
         if (w == "searchmoves") {
-            info_printf("Warning: searchmoves is not supported; every move is searched");
+            l.search_moves.assign(words.begin() + static_cast<long>(i) + 1, words.end());
             break;
         }
         const field_t *f =

@@ -37,6 +37,8 @@ int count_repetitions(const game_t &game) {
 
 void take_back(game_t &game) {
     if (game.history_length > 0) unmake_move(game);
+    // The position taken back to is a new one for the interface: every root move is searched.
+    game.excluded_ply = -1;
 }
 
 void record_checks(game_t &game) {

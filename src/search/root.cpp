@@ -41,6 +41,50 @@ template bool is_legal_move<u128>(game_t &, move_t);
 
 namespace {
 
+bool exclusion_holds(const game_t &game) {
+    return game.excluded_ply == game.history_length && game.excluded_key == game.board.position_hash;
+}
+
+// The set of the current position: an older position's set is dropped.
+move_list_t &current_exclusion(game_t &game) {
+    if (!exclusion_holds(game)) {
+        game.excluded_moves.count = 0;
+        game.excluded_key = game.board.position_hash;
+        game.excluded_ply = game.history_length;
+    }
+    return game.excluded_moves;
+}
+
+} // namespace
+
+bool root_move_excluded(const game_t &game, move_t move) {
+    if (!exclusion_holds(game)) return false;
+    const move_list_t &set = game.excluded_moves;
+    return std::find(set.moves, set.moves + set.count, move) != set.moves + set.count;
+}
+
+void exclude_root_move(game_t &game, move_t move) {
+    move_list_t &set = current_exclusion(game);
+    if (!root_move_excluded(game, move) && set.count < MOVE_LIST_CAPACITY) set.moves[set.count++] = move;
+}
+
+void include_root_move(game_t &game, move_t move) {
+    move_list_t &set = current_exclusion(game);
+    move_t *end = std::remove(set.moves, set.moves + set.count, move);
+    set.count = static_cast<int>(end - set.moves);
+}
+
+void exclude_all_root_moves(game_t &game) {
+    ensure_history_room(game, 1);
+    move_list_t legal;
+    generate_legal_moves(game, legal);
+    current_exclusion(game) = legal;
+}
+
+void include_all_root_moves(game_t &game) { current_exclusion(game).count = 0; }
+
+namespace {
+
 template <class B> search_result_t instant_reply_width(game_t &game) {
     search_result_t result;
     const int side = game.board.side_to_move;
@@ -50,16 +94,22 @@ template <class B> search_result_t instant_reply_width(game_t &game) {
     clock_start(&game);
     ensure_history_room(game, 1);
     if (tt_data_t e; tt_probe(game.transposition_table, game.board.position_hash, e) && e.move &&
-                     is_legal_move<B>(game, e.move))
+                     !root_move_excluded(game, e.move) && is_legal_move<B>(game, e.move))
         result.best = e.move;
     move_list_t list;
     game.board.in_check = false;
     generate_moves<B>(list, game.board, side);
+    // The first legal move the interface did not leave out, else the first legal move.
+    move_t first_legal = 0;
     for (int i = 0; i < list.count && !result.best; i++) {
         make_move<B>(game, list.moves[i]);
-        if (!in_check_test<B>(game.board, side)) result.best = list.moves[i];
+        if (!in_check_test<B>(game.board, side)) {
+            if (!first_legal) first_legal = list.moves[i];
+            if (!root_move_excluded(game, list.moves[i])) result.best = list.moves[i];
+        }
         unmake_move<B>(game);
     }
+    if (!result.best) result.best = first_legal;
     result.found = result.best != 0;
     result.root_in_check = game.root_in_check = in_check_test<B>(game.board, side);
     return result;
@@ -264,32 +314,38 @@ bool shown_already(const iteration_t &it, int E, bool searched) {
            p.line[0] == it.pondered && std::equal(m.pv[0], m.pv[0] + m.pv_length[0], p.line + 1);
 }
 
-// The line of an iteration that ran to its end; one cut short by a stop is not shown, so that a
-// client reads, as the answer of a search it stopped, its deepest completed iteration.
-void print_thinking(const iteration_t &it, int E, bool searched) {
+// Prints the thinking line of score E and the moves of pv, for an iteration that ran to its end;
+// one cut short by a stop is not shown, so that a client reads, as the answer of a search it
+// stopped, its deepest completed iteration. False when nothing is printed.
+bool print_line(const iteration_t &it, int E, const move_t *pv, int pv_length, int multipv = 1) {
     const search_worker_t &w = *it.worker;
-    if (w.id != 0 || search_stopped(w)) return;
+    if (w.id != 0 || search_stopped(w)) return false;
     printer_t out = w.shared->thinking_out.load(std::memory_order_relaxed);
     const iteration_report_fn_t report = w.shared->iteration_report.load(std::memory_order_relaxed);
-    if (!out && !report) return;
-    const search_memory_t &m = *w.game.search;
-    if (shown_already(it, E, searched)) return;
+    if (!out && !report) return false;
     if (report) {
         const int64_t ms = (clock_now_us() - it.t0) / 1000;
-        report({it.printed_depth, E, ms, total_moves_searched(w) + it.root_moves, m.pv[0], m.pv_length[0]});
-    } else {
-        const uint64_t centiseconds = static_cast<uint64_t>(clock_now_us() - it.t0) / 10000;
-        // One call prints the whole line: the front end may answer a command meanwhile, and its
-        // line must not land inside this one.
-        char line[THINKING_LINE_SIZE];
-        const int n =
-            std::snprintf(line, sizeof line, "% 3d % 3d %5" PRIu64 " %9" PRIu64 " ", it.printed_depth,
-                          interface_score(E), centiseconds, total_moves_searched(w) + it.root_moves);
-        size_t length = n > 0 ? static_cast<size_t>(n) : 0;
-        if (it.pondered) append_move(line, length, w.game, it.pondered);
-        for (int i = 0; i < m.pv_length[0]; i++) append_move(line, length, w.game, m.pv[0][i]);
-        out("%s\n", line);
+        report({it.printed_depth, E, ms, total_moves_searched(w) + it.root_moves, pv, pv_length, multipv});
+        return true;
     }
+    const uint64_t centiseconds = static_cast<uint64_t>(clock_now_us() - it.t0) / 10000;
+    // One call prints the whole line: the front end may answer a command meanwhile, and its
+    // line must not land inside this one.
+    char line[THINKING_LINE_SIZE];
+    const int n = std::snprintf(line, sizeof line, "% 3d % 3d %5" PRIu64 " %9" PRIu64 " ", it.printed_depth,
+                                interface_score(E), centiseconds, total_moves_searched(w) + it.root_moves);
+    size_t length = n > 0 ? static_cast<size_t>(n) : 0;
+    if (it.pondered) append_move(line, length, w.game, it.pondered);
+    for (int i = 0; i < pv_length; i++) append_move(line, length, w.game, pv[i]);
+    out("%s\n", line);
+    return true;
+}
+
+void print_thinking(const iteration_t &it, int E, bool searched) {
+    const search_worker_t &w = *it.worker;
+    const search_memory_t &m = *w.game.search;
+    if (w.id != 0 || shown_already(it, E, searched)) return;
+    if (!print_line(it, E, m.pv[0], m.pv_length[0])) return;
     printed_line_t &p = last_printed;
     p.any = true;
     p.key = w.game.board.position_hash;
@@ -351,17 +407,26 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
     const move_t hash_move = e ? root_entry.move : 0;
     const int hash_score = e ? root_entry.score : 0;
 
-    // Root ordering.
+    // Root ordering. Moves the interface left out count as illegal, unless every legal move is
+    // left out: play then chooses among them all, analysis shows nothing.
     const int n = root.list.count;
     root.legal = n;
     uint64_t root_moves = 0;
+    bool restricted = false;
+    if (exclusion_holds(game) && game.excluded_moves.count > 0) {
+        for (int i = 0; i < n && !restricted; i++)
+            restricted =
+                !root_move_excluded(game, root.list.moves[i]) && is_legal_move<B>(game, root.list.moves[i]);
+        if (!restricted && analysing) return result;
+    }
     for (int i = 0; i < n; i++) {
         const move_t mv = root.list.moves[i];
         root.index[i] = i;
         root.nodes[i] = 0;
-        make_move<B>(game, mv);
-        if (in_check_test<B>(board, side)) {
-            unmake_move<B>(game);
+        const bool excluded = restricted && root_move_excluded(game, mv);
+        if (!excluded) make_move<B>(game, mv);
+        if (excluded || in_check_test<B>(board, side)) {
+            if (!excluded) unmake_move<B>(game);
             root.score[i] = root.order_value[i] = SCORE_ILLEGAL_ROOT;
             root.gives_check[i] = false;
             root.legal--;
@@ -394,6 +459,11 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
     const int max_depth = root.legal == 1 && !analysing ? 0 : std::min(depth_limit, SEARCH_MAX_ITERATIONS);
 
     int mate_depth = -1;
+    // With several lines, each iteration searches them one after another: line k is the best of
+    // the moves from place k of the order on, and its move then takes place k.
+    const int lines = std::min(w.shared->multi_pv, root.legal);
+    // A line's search begins around the score its first move had in the iteration before.
+    int previous_score[MOVE_LIST_CAPACITY];
     m.pv[0][0] = best;
     m.pv_length[0] = 1;
     for (int d = 1; d < max_depth; d++) {
@@ -404,105 +474,167 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
         bool complete = true;
         const uint64_t searched_before = w.stats.moves_searched;
         w.repetition_reach = NO_REPETITION_REACH;
-        m.pv[0][0] = best;
-        m.pv_length[0] = 1;
-        for (int M = 0; M < root.legal; M++) {
-            if (M > 0 && iteration_overtaken(w, d)) {
-                complete = false;
-                break;
-            }
-            const int i = root.index[M];
-            const move_t mv = root.list.moves[i];
-            const bool is_best = mv == best;
-            int lo, hi;
-            if (is_best && E <= MATE_BOUND) {
-                lo = E - 50;
-                hi = E + 50;
-            } else {
-                lo = E;
-                hi = E + 1;
-            }
-            int r = 0;
-            if (!is_promotion(mv) && !is_capture(mv) && !root_in_check && !root.gives_check[i])
-                r = (M > 2 && d > 2 ? 1 : 0) + (M > 10 && d > 6 ? 1 : 0);
-            const uint64_t before = w.stats.moves_searched;
-            make_move<B>(game, mv);
-            root_moves++;
-            // Aspiration loop.
-            int v = 0, step_lo = 1, step_hi = 1, passes = 0;
-            for (;;) {
-                if (hi < -MATE_BOUND || hi > MATE_BOUND) hi += step_hi != 1 ? 2 : 1;
-                if (lo < -MATE_BOUND || lo > MATE_BOUND) lo -= step_lo != 1 ? 2 : 1;
-                v = -alpha_beta<B>(w, -hi, -lo, d - r, 0);
-                if (v >= MATE_BOUND) v--;
-                if (v <= -MATE_BOUND) v++;
-                if (search_stopped(w)) break;
-                if (passes <= 2 && (v < -MATE_BOUND || v > MATE_BOUND) && ((v <= lo && M == 0) || v > hi)) {
-                    lo = std::max(-MATE, v - 2);
-                    hi = std::min(MATE, v + 2);
-                    passes++;
-                    continue;
+        if (lines > 1) std::copy(root.score, root.score + n, previous_score);
+        int lines_done = 0;
+        for (int k = 0; k < lines && complete; k++) {
+            move_t line_best = k == 0 ? best : root.list.moves[root.index[k]];
+            int line_E = k == 0 ? E : previous_score[root.index[k]];
+            w.repetition_reach = NO_REPETITION_REACH;
+            m.pv[0][0] = line_best;
+            m.pv_length[0] = 1;
+            for (int M = k; M < root.legal; M++) {
+                // The move's place among the moves this line looks at.
+                const int place = M - k;
+                if (place > 0 && iteration_overtaken(w, d)) {
+                    complete = false;
+                    break;
                 }
-                if (v <= lo && M == 0) {
-                    // Below the lowest score there is nothing left to widen.
-                    if (lo <= -MATE - 2) break;
-                    if (v > MATE_BOUND)
-                        lo = v - 2;
-                    else {
-                        lo = std::max(-MATE, v - step_lo);
-                        step_lo = std::min(step_lo * 100, 1000000);
+                const int i = root.index[M];
+                const move_t mv = root.list.moves[i];
+                const bool is_best = mv == line_best;
+                int lo, hi;
+                if (is_best && line_E <= MATE_BOUND) {
+                    lo = line_E - 50;
+                    hi = line_E + 50;
+                } else {
+                    lo = line_E;
+                    hi = line_E + 1;
+                }
+                int r = 0;
+                if (!is_promotion(mv) && !is_capture(mv) && !root_in_check && !root.gives_check[i])
+                    r = (place > 2 && d > 2 ? 1 : 0) + (place > 10 && d > 6 ? 1 : 0);
+                const uint64_t before = w.stats.moves_searched;
+                make_move<B>(game, mv);
+                root_moves++;
+                // Aspiration loop.
+                int v = 0, step_lo = 1, step_hi = 1, passes = 0;
+                for (;;) {
+                    if (hi < -MATE_BOUND || hi > MATE_BOUND) hi += step_hi != 1 ? 2 : 1;
+                    if (lo < -MATE_BOUND || lo > MATE_BOUND) lo -= step_lo != 1 ? 2 : 1;
+                    v = -alpha_beta<B>(w, -hi, -lo, d - r, 0);
+                    if (v >= MATE_BOUND) v--;
+                    if (v <= -MATE_BOUND) v++;
+                    if (search_stopped(w)) break;
+                    if (passes <= 2 && (v < -MATE_BOUND || v > MATE_BOUND) &&
+                        ((v <= lo && place == 0) || v > hi)) {
+                        lo = std::max(-MATE, v - 2);
+                        hi = std::min(MATE, v + 2);
+                        passes++;
+                        continue;
                     }
-                    game.extra_time = static_cast<int>(clock_elapsed_ms(&game) / 2) + game.increment[side];
+                    if (v <= lo && place == 0) {
+                        // Below the lowest score there is nothing left to widen.
+                        if (lo <= -MATE - 2) break;
+                        if (v > MATE_BOUND)
+                            lo = v - 2;
+                        else {
+                            lo = std::max(-MATE, v - step_lo);
+                            step_lo = std::min(step_lo * 100, 1000000);
+                        }
+                        // The best move failing low is worth more time; another line's is not.
+                        if (k == 0)
+                            game.extra_time =
+                                static_cast<int>(clock_elapsed_ms(&game) / 2) + game.increment[side];
+                        r = 0;
+                        continue;
+                    }
+                    if (v < hi || hi >= MATE + 2) break;
                     r = 0;
-                    continue;
+                    if (v > MATE_BOUND)
+                        hi = std::min(MATE, v + d);
+                    else {
+                        hi = std::min(MATE, v + step_hi);
+                        step_hi = std::min(step_hi * 100, 1000000);
+                    }
                 }
-                if (v < hi || hi >= MATE + 2) break;
-                r = 0;
-                if (v > MATE_BOUND)
-                    hi = std::min(MATE, v + d);
-                else {
-                    hi = std::min(MATE, v + step_hi);
-                    step_hi = std::min(step_hi * 100, 1000000);
+                unmake_move<B>(game);
+                if (search_stopped(w)) {
+                    complete = false;
+                    break;
                 }
+                root.score[i] = v;
+                root.nodes[i] = w.stats.moves_searched - before;
+                // The best move failing low still gives its line.
+                if (place == 0 && v < line_E - 50 && d > 1) take_root_line(m, mv);
+                if (place > 0 && v <= line_E) continue;
+                line_best = mv;
+                take_root_line(m, mv);
+                line_E = v;
             }
-            unmake_move<B>(game);
-            if (search_stopped(w)) {
-                complete = false;
-                break;
+            if (k == 0) {
+                best = line_best;
+                E = line_E;
             }
-            root.score[i] = v;
-            root.nodes[i] = w.stats.moves_searched - before;
-            // The best move failing low still gives its line.
-            if (M == 0 && v < E - 50 && d > 1) take_root_line(m, mv);
-            if (M > 0 && v <= E) continue;
-            best = mv;
-            take_root_line(m, mv);
-            E = v;
-        }
-        if (complete || w.id == 0) {
+            if (lines == 1 || !complete) break;
+            // The line is complete: its move takes place k, and its line is kept.
             walk_line<B>(w);
-            // A line whose score came from a repetition verdict keeps it out of the table: the
-            // positions along it may be reached by other lines.
-            if (w.repetition_reach == NO_REPETITION_REACH) store_line(game, E);
-            it.root_moves = root_moves;
-            print_thinking(it, E,
-                           w.stats.moves_searched - searched_before > static_cast<uint64_t>(root.legal));
+            if (w.repetition_reach == NO_REPETITION_REACH) store_line(game, line_E);
+            completed_iteration_t &l = w.lines[k];
+            l.depth = d;
+            l.best = line_best;
+            l.score = line_E;
+            l.line_length = m.pv[0][0] == line_best ? std::min(m.pv_length[0], MAX_PLY) : 0;
+            std::copy(m.pv[0], m.pv[0] + l.line_length, l.line);
+            int *place_of = std::find_if(root.index + k, root.index + root.legal,
+                                         [&](int j) { return root.list.moves[j] == line_best; });
+            std::rotate(root.index + k, place_of, place_of + 1);
+            lines_done = k + 1;
         }
-        if (complete) {
-            completed_iteration_t &c = w.completed;
-            c.depth = d;
-            c.best = best;
-            c.score = E;
-            c.line_length = m.pv[0][0] == best ? std::min(m.pv_length[0], MAX_PLY) : 0;
-            std::copy(m.pv[0], m.pv[0] + c.line_length, c.line);
-            if (w.id == 0) w.shared->completed_depth.store(d, std::memory_order_relaxed);
+        if (lines > 1 && lines_done > 0) {
+            // Best first; the best line's move is the one played, its line the one kept.
+            if (lines_done == lines) {
+                std::stable_sort(w.lines, w.lines + lines,
+                                 [](const completed_iteration_t &a, const completed_iteration_t &b) {
+                                     return a.score > b.score;
+                                 });
+                for (int k = 0; k < lines; k++)
+                    for (int j = k; j < root.legal; j++)
+                        if (root.list.moves[root.index[j]] == w.lines[k].best) {
+                            std::swap(root.index[k], root.index[j]);
+                            break;
+                        }
+                best = w.lines[0].best;
+                E = w.lines[0].score;
+            }
+            const completed_iteration_t &top = w.lines[0];
+            std::copy(top.line, top.line + top.line_length, m.pv[0]);
+            m.pv_length[0] = top.line_length;
+            if (complete) {
+                it.root_moves = root_moves;
+                for (int k = 0; k < lines; k++)
+                    print_line(it, w.lines[k].score, w.lines[k].line, w.lines[k].line_length, k + 1);
+                w.completed = top;
+                if (w.id == 0) w.shared->completed_depth.store(d, std::memory_order_relaxed);
+            }
+            // Next iteration: the lines' moves in their order, then the most laborious moves.
+            std::stable_sort(root.index + lines, root.index + root.legal,
+                             [&](int a, int b) { return root.nodes[a] > root.nodes[b]; });
+        } else {
+            if (complete || w.id == 0) {
+                walk_line<B>(w);
+                // A line whose score came from a repetition verdict keeps it out of the table: the
+                // positions along it may be reached by other lines.
+                if (w.repetition_reach == NO_REPETITION_REACH) store_line(game, E);
+                it.root_moves = root_moves;
+                print_thinking(it, E,
+                               w.stats.moves_searched - searched_before > static_cast<uint64_t>(root.legal));
+            }
+            if (complete) {
+                completed_iteration_t &c = w.completed;
+                c.depth = d;
+                c.best = best;
+                c.score = E;
+                c.line_length = m.pv[0][0] == best ? std::min(m.pv_length[0], MAX_PLY) : 0;
+                std::copy(m.pv[0], m.pv[0] + c.line_length, c.line);
+                if (w.id == 0) w.shared->completed_depth.store(d, std::memory_order_relaxed);
+            }
+            // Next iteration: the most laborious moves first, the best move in front.
+            std::stable_sort(root.index, root.index + root.legal, [&](int a, int b) {
+                const bool a_best = root.list.moves[a] == best, b_best = root.list.moves[b] == best;
+                if (a_best != b_best) return a_best;
+                return root.nodes[a] > root.nodes[b];
+            });
         }
-        // Next iteration: the most laborious moves first, the best move in front.
-        std::stable_sort(root.index, root.index + root.legal, [&](int a, int b) {
-            const bool a_best = root.list.moves[a] == best, b_best = root.list.moves[b] == best;
-            if (a_best != b_best) return a_best;
-            return root.nodes[a] > root.nodes[b];
-        });
         // A mate ends the search at its depth; analysis goes on deepening, each depth with its line.
         if (!analysing && (E >= MATE_BOUND || E <= -MATE_BOUND)) {
             const int plies = MATE - std::abs(E);

@@ -38,6 +38,17 @@ struct search_result_t {
 // root board). It ends at the depth limit, by the game's time check or the node limit.
 search_result_t think(game_t *game, int depth_limit);
 
+// The interface's restriction of the root moves, which holds for the game's current position
+// only: any other position starts with every move searched. A move left out is never played nor
+// shown, unless it leaves no legal move to play; analysis then shows nothing.
+bool root_move_excluded(const game_t &game, move_t move);
+// Leaves the legal move out of the search of the current position, or takes it in again.
+void exclude_root_move(game_t &game, move_t move);
+void include_root_move(game_t &game, move_t move);
+// Leaves every legal move out, or takes every move in again.
+void exclude_all_root_moves(game_t &game);
+void include_all_root_moves(game_t &game);
+
 // A move without a search, for a clock that is nearly gone: the table's move for the position when
 // it is legal, else the first legal move. Not found when the side to move has no legal move.
 search_result_t instant_reply(game_t *game);

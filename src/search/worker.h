@@ -53,8 +53,11 @@ struct iteration_report_t {
     uint64_t nodes = 0;
     const move_t *line = nullptr;
     int line_length = 0;
+    int multipv = 1; // the line's rank among the lines searched at once, best first
 };
 using iteration_report_fn_t = void (*)(const iteration_report_t &report);
+// The most lines a search shows at once ("MultiPV"); the legal moves bound it too.
+constexpr int MAX_MULTI_PV = 16;
 
 struct search_shared_t {
     hash_table_t *table = nullptr;
@@ -65,6 +68,7 @@ struct search_shared_t {
     std::atomic<iteration_report_fn_t> iteration_report{nullptr};
     uint64_t node_limit = 0; // over all workers together; 0 = none
     int worker_count = 1;
+    int multi_pv = 1; // lines the root searches, best first
     // The deepest iteration worker 0 has completed: a helper leaves an iteration that worker 0 has
     // finished and goes on deeper.
     std::atomic<int> completed_depth{0};
@@ -90,6 +94,8 @@ struct search_worker_t {
     // serve only as moves to try first.
     int table_depth_slack = 0;
     completed_iteration_t completed; // what a helper offers worker 0 once it has stopped
+    // With several lines: each line of the iteration being searched, in the order found.
+    completed_iteration_t lines[MAX_MULTI_PV];
     // The earliest history index that a repetition verdict other than the draw, met in the subtree
     // being searched, was decided by (NO_REPETITION_REACH: none). A node whose subtree reached above
     // its own position has a score that depends on the line that led to it.

@@ -28,6 +28,7 @@ struct worker_deleter_t {
 std::unique_ptr<search_worker_t, worker_deleter_t> workers[MAX_SEARCH_WORKERS];
 search_worker_t *worker_list[MAX_SEARCH_WORKERS];
 int worker_count = 1; // for the next search
+int multi_pv = 1;     // for the next search
 
 // The search the front end started.
 pthread_t search_thread;
@@ -71,6 +72,7 @@ void prepare_search(game_t *game) {
     shared.node_limit = game->node_limit;
     shared.thinking_out.store(game->thinking_out, std::memory_order_relaxed);
     shared.worker_count = count;
+    shared.multi_pv = multi_pv;
     shared.workers = worker_list;
     // A search that ends at once on the fifty-move rule or a repetition leaves the table's age.
     if (fifty_count(*game) <= 99 && count_repetitions(*game) <= 2) tt_new_search(game->transposition_table);
@@ -253,3 +255,7 @@ int search_hardware_threads() {
 }
 
 void set_search_worker_count(int count) { worker_count = std::clamp(count, 1, MAX_SEARCH_WORKERS); }
+
+void set_search_multi_pv(int count) { multi_pv = std::clamp(count, 1, MAX_MULTI_PV); }
+
+int search_multi_pv() { return multi_pv; }

@@ -42,3 +42,7 @@ int search_hardware_threads();
 // same root and share the table. 1 (the default) is the plain search.
 void set_search_worker_count(int count);
 int search_worker_count();
+// Lines of the searches from the next one on: the root searches the count best moves, each with
+// its score and line, and plays the best. 1 (the default) is the plain search.
+void set_search_multi_pv(int count);
+int search_multi_pv();

@@ -148,6 +148,18 @@ class Analyse(QuarnTestCase):
             if fen == MATE_IN_ONE:
                 self.assertEqual(second["score"], first["score"])
 
+    def test_root_moves_restrict_what_is_analysed(self):
+        # python-chess sends "exclude all" and an "include" for each move.
+        board = chess.Board(MIDDLE_GAME)
+        chosen = [chess.Move.from_uci("a2a3"), chess.Move.from_uci("h2h3")]
+        mark = len(self.log.received)
+        answer = self.engine.analyse(board, chess.engine.Limit(depth=7), root_moves=chosen)
+        lines = self.lines_since(mark)
+        self.check_search(board, lines, True)
+        self.assertIn(answer["pv"][0], chosen)
+        for line in lines:
+            self.assertIn(board.parse_xboard(line[4][0]), chosen, line)
+
     def test_analysis_follows_the_moves_of_the_board(self):
         board = chess.Board()
         for san in ("e4", "e5", "Nf3", "Nc6", "Bb5"):

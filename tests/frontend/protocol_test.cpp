@@ -164,8 +164,6 @@ TEST_F(protocol_fixture, IgnoredCommandsChangeNothing) {
         "pause",
         "resume",
         "hover e4",
-        "exclude e2e4",
-        "include all",
         "setscore 100 10",
         "cores 4",
         "egtpath syzygy /home/post/newton/gordon",

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """python-chess drives Quarn through chess.engine.popen_uci, as lichess-bot and scripts do: the
 options lichess-bot sets, games in orthodox chess and in Chess960 (python-chess checks every move
-and every line the engine sends against its own board), pondering, analysis and a ping.
+and every line the engine sends against its own board), pondering, analysis with several lines and with chosen root moves, and a ping.
 
 Usage: uci_python_chess.py QUARN
 Exit status 77 (skipped) when python-chess cannot be found (tests/vendor/python-chess, or
@@ -56,8 +56,8 @@ def main():
     engine = chess.engine.SimpleEngine.popen_uci([sys.argv[1]], timeout=30)
     try:
         assert engine.id["name"].startswith("Quarn"), engine.id
-        for name in ("UCI_Variant", "UCI_Chess960", "Hash", "Threads", "Ponder", "Move Overhead",
-                     "Clear Hash", "VariantPath"):
+        for name in ("UCI_Variant", "UCI_Chess960", "Hash", "Threads", "MultiPV", "Ponder",
+                     "Move Overhead", "Clear Hash", "VariantPath"):
             assert name in engine.options, name
         assert "chess" in engine.options["UCI_Variant"].var
         engine.configure({"Hash": 16, "Threads": 2, "Move Overhead": 100})
@@ -88,6 +88,18 @@ def main():
             for i, _ in enumerate(analysis):
                 if i > 3:
                     break
+        # Several lines: distinct first moves, best first. Root moves: only those searched, in
+        # analysis and in play.
+        lines = engine.analyse(board, chess.engine.Limit(depth=6), multipv=3)
+        assert len(lines) == 3, lines
+        assert len({line["pv"][0] for line in lines}) == 3, lines
+        scores = [line["score"].relative.score(mate_score=100000) for line in lines]
+        assert scores == sorted(scores, reverse=True), scores
+        chosen = [chess.Move.from_uci("a2a3"), chess.Move.from_uci("h2h3")]
+        info = engine.analyse(board, chess.engine.Limit(depth=6), root_moves=chosen)
+        assert info["pv"][0] in chosen, info
+        result = engine.play(board, chess.engine.Limit(depth=6), root_moves=chosen)
+        assert result.move in chosen, result.move
         # Mate found and reported as mate.
         info = engine.analyse(chess.Board("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1"), chess.engine.Limit(depth=4))
         assert info["score"].white() == chess.engine.Mate(1), info["score"]

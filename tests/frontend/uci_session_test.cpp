@@ -204,7 +204,7 @@ TEST(UciClients, PythonChessSequence) {
     std::this_thread::sleep_for(milliseconds(300));
     e.send("ponderhit");
     position = with_move(pondered, e.checked_move(e.bestmove(), pondered));
-    // Analysis of two root moves until stopped. Every root move is searched: the line is legal.
+    // Analysis of two root moves until stopped: the move is legal.
     e.send(position);
     e.send("go infinite searchmoves e2e4 d2d4");
     std::this_thread::sleep_for(milliseconds(300));

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -523,6 +525,156 @@ TEST(Think, FiftyMoveRuleOnlyWhereTheVariantHasIt) {
         game->analysing = true;
         EXPECT_EQ(think(game.get(), 2).found, c.plays) << c.fen;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The number of lines of the searches for one test.
+struct multi_pv_t {
+    explicit multi_pv_t(int lines) { set_search_multi_pv(lines); }
+    ~multi_pv_t() { set_search_multi_pv(1); }
+};
+
+const char *const middle_game = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+const char *const mate_in_one = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1"; // Rd8 mates
+
+std::string first_move(const thinking_line_t &line) {
+    std::istringstream in(line.moves);
+    std::string move;
+    in >> move;
+    return move;
+}
+
+std::string move_text(const game_t &game, move_t move) {
+    char buffer[MOVE_TEXT_SIZE];
+    std::istringstream in(move_to_interface_text(game, move, buffer));
+    std::string text;
+    in >> text;
+    return text;
+}
+
+// The lines of each depth, in the order printed.
+std::map<int, std::vector<thinking_line_t>> lines_by_depth() {
+    std::map<int, std::vector<thinking_line_t>> by_depth;
+    for (const thinking_line_t &line : thinking_lines()) by_depth[line.depth].push_back(line);
+    return by_depth;
+}
+
+// Several lines: every depth shows as many lines as asked (the legal moves bound them), with
+// distinct first moves, best first, in play and in analysis; the move played is the first line's.
+TEST(MultiPv, EveryDepthShowsTheBestMovesBestFirst) {
+    const struct {
+        const char *fen;
+        int lines;
+        bool analysing;
+        size_t shown;
+    } cases[] = {
+        {middle_game, 3, false, 3}, {middle_game, 3, true, 3},
+        {nullptr, 16, true, 16},    {"7k/8/8/8/8/8/8/K7 w - - 0 1", 5, false, 3}, // the king has three moves
+        {mate_in_one, 2, true, 2},
+    };
+    for (const auto &c : cases) {
+        multi_pv_t lines(c.lines);
+        prepared_game_t game = thinking_game(c.fen);
+        game->analysing = c.analysing;
+        const search_result_t result = think(game.get(), 7);
+        ASSERT_TRUE(result.found);
+        const auto by_depth = lines_by_depth();
+        ASSERT_EQ(by_depth.size(), 6u) << printed;
+        for (const auto &[depth, shown] : by_depth) {
+            ASSERT_EQ(shown.size(), c.shown) << "depth " << depth << "\n" << printed;
+            std::set<std::string> first_moves;
+            for (size_t i = 0; i < shown.size(); i++) {
+                first_moves.insert(first_move(shown[i]));
+                if (i > 0) {
+                    EXPECT_LE(shown[i].score, shown[i - 1].score) << "depth " << depth << "\n" << printed;
+                }
+            }
+            EXPECT_EQ(first_moves.size(), c.shown) << printed;
+        }
+        EXPECT_EQ(first_move(by_depth.rbegin()->second[0]), move_text(*game, result.best)) << printed;
+        if (c.fen == mate_in_one) { EXPECT_EQ(by_depth.rbegin()->second[0].score, 100001) << printed; }
+    }
+}
+
+// A root move left out is neither played nor shown at the root, in play and in analysis, with one
+// line or several; the instant reply of a nearly gone clock leaves it out too.
+TEST(RootMoves, AnExcludedMoveIsNeverPlayedNorShown) {
+    for (const int lines : {1, 3})
+        for (const bool analysing : {false, true}) {
+            multi_pv_t guard(lines);
+            prepared_game_t game = thinking_game(mate_in_one);
+            game->analysing = analysing;
+            const move_t mate = find_user_move(game.get(), "d1d8", false);
+            exclude_root_move(*game, mate);
+            const search_result_t result = think(game.get(), 6);
+            ASSERT_TRUE(result.found);
+            EXPECT_NE(result.best, mate);
+            const auto by_depth = lines_by_depth();
+            ASSERT_EQ(by_depth.size(), 5u) << printed;
+            for (const thinking_line_t &line : thinking_lines()) {
+                EXPECT_NE(first_move(line), "Rd1-d8") << printed;
+                EXPECT_LT(line.score, 100000) << printed;
+            }
+            EXPECT_NE(instant_reply(game.get()).best, mate);
+        }
+}
+
+// "exclude all" and then moves taken in again: only those are searched. With every legal move left
+// out, play chooses among them all, and analysis shows nothing.
+TEST(RootMoves, IncludeAfterExcludeAll) {
+    multi_pv_t lines(3);
+    prepared_game_t game = thinking_game(nullptr);
+    game->analysing = true;
+    exclude_all_root_moves(*game);
+    include_root_move(*game, find_user_move(game.get(), "a2a3", false));
+    include_root_move(*game, find_user_move(game.get(), "g1h3", false));
+    ASSERT_TRUE(think(game.get(), 5).found);
+    for (const auto &[depth, shown] : lines_by_depth()) {
+        ASSERT_EQ(shown.size(), 2u) << printed;
+        for (const thinking_line_t &line : shown)
+            EXPECT_TRUE(first_move(line) == "a2-a3" || first_move(line) == "Ng1-h3") << printed;
+    }
+
+    exclude_all_root_moves(*game);
+    printed.clear();
+    EXPECT_FALSE(think(game.get(), 5).found);
+    EXPECT_EQ(printed, "");
+    game->analysing = false;
+    const search_result_t result = think(game.get(), 5);
+    ASSERT_TRUE(result.found);
+    EXPECT_TRUE(is_legal_move<uint64_t>(*game, result.best));
+
+    include_all_root_moves(*game);
+    for (int i = 0; i < 2; i++)
+        include_root_move(*game, find_user_move(game.get(), "e2e4", false)); // not left out: no change
+    game->analysing = true;
+    printed.clear();
+    ASSERT_TRUE(think(game.get(), 4).found);
+    EXPECT_EQ(lines_by_depth().rbegin()->second.size(), 3u) << printed;
+}
+
+// The set belongs to the position it was given in: a move played, a move taken back or the same
+// position set up again searches every move.
+TEST(RootMoves, TheSetHoldsForItsPositionOnly) {
+    prepared_game_t game = thinking_game(mate_in_one);
+    const move_t mate = find_user_move(game.get(), "d1d8", false);
+    const move_t rook_move = find_user_move(game.get(), "d1d2", false);
+    exclude_root_move(*game, mate);
+    EXPECT_TRUE(root_move_excluded(*game, mate));
+
+    make_move(*game, rook_move);
+    EXPECT_FALSE(root_move_excluded(*game, mate));
+    take_back(*game);
+    EXPECT_FALSE(root_move_excluded(*game, mate));
+    EXPECT_EQ(think(game.get(), 4).best, mate);
+
+    exclude_root_move(*game, mate);
+    ASSERT_TRUE(read_fen(game.get(), mate_in_one));
+    EXPECT_FALSE(root_move_excluded(*game, mate));
+    EXPECT_EQ(think(game.get(), 4).best, mate);
 }
 
 } // namespace
