@@ -204,12 +204,16 @@ TEST(UciClients, PythonChessSequence) {
     std::this_thread::sleep_for(milliseconds(300));
     e.send("ponderhit");
     position = with_move(pondered, e.checked_move(e.bestmove(), pondered));
-    // Analysis of two root moves until stopped: the move is legal.
+    // Analysis of two root moves until stopped: the move is one of them, where either is legal.
+    const std::set<std::string> legal = e.legal_moves(position);
     e.send(position);
     e.send("go infinite searchmoves e2e4 d2d4");
     std::this_thread::sleep_for(milliseconds(300));
     e.send("stop");
-    e.checked_move(e.bestmove(), position);
+    const std::string analysed = e.checked_move(e.bestmove(), position);
+    if (legal.count("e2e4") || legal.count("d2d4")) {
+        EXPECT_TRUE(analysed == "e2e4" || analysed == "d2d4") << analysed;
+    }
     e.send("quit");
     EXPECT_EQ(e.wait_exit(milliseconds(2000 * SLOWDOWN)), 0);
 }
