@@ -22,6 +22,8 @@ constexpr play_params_t SPECIFIED_PLAY = {
     .null_base = 3,
     .null_deep_depth = 6,
     .null_divisor = 0,
+    .q_futility_margin = 500,
+    .q_delta_margin = 500,
     .bare_king_material_once = false,
 };
 
@@ -40,6 +42,8 @@ constexpr play_params_t TUNED_PLAY = {
     .null_base = 3,
     .null_deep_depth = 6,
     .null_divisor = 0,
+    .q_futility_margin = 500,
+    .q_delta_margin = 500,
     .bare_king_material_once = false,
 };
 

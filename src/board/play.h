@@ -41,6 +41,12 @@ struct play_params_t {
     int null_deep_depth;
     int null_divisor;
 
+    // Quiescence: a node out of check whose evaluation is more than q_futility_margin below alpha
+    // returns it, and one whose best capture gain and q_delta_margin cannot reach alpha returns
+    // that sum.
+    int q_futility_margin;
+    int q_delta_margin;
+
     // The bare-king ending adds the material balance to the material part, which holds it
     // already; the tuned play counts it once.
     bool bare_king_material_once;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "board/play.h"
 #include "board/position.h"
 #include "eval/eval_cache.h"
 #include "eval/evaluate.h"
@@ -96,7 +97,7 @@ template <class B> int quiescence(search_worker_t &w, int alpha, int beta, int d
     if (stand > alpha) {
         if (stand >= beta || depth < -20) return stand;
         alpha = stand;
-    } else if (stand < alpha - 500 && !in_check) {
+    } else if (stand < alpha - play_params.q_futility_margin && !in_check) {
         return stand;
     }
 
@@ -131,7 +132,7 @@ template <class B> int quiescence(search_worker_t &w, int alpha, int beta, int d
     }
     if (!in_check) {
         if (best_order <= 0) return stand;
-        if (stand + max_gain + 500 < alpha) return stand + max_gain + 500;
+        if (const int reach = stand + max_gain + play_params.q_delta_margin; reach < alpha) return reach;
     }
     move_order_t order;
     order_moves(order, scores, list.count);
