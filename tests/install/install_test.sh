@@ -37,7 +37,10 @@ grep -q '/// Embassy chess (10x8) ' <<<"$features" || fail "the registered comma
 grep -qxF "feature option=\"Variant configuration file -file $(realpath "$variants")\"" <<<"$features" ||
   fail "the installed engine does not name its sample variant file"
 # The binary of a build folder finds no sample file and offers none.
-"$build/quarn" <<<'protover 2' | grep -qxF 'feature option="Variant configuration file -file "' ||
+# (Its answer is read whole first: with pipefail, grep -q leaving early would fail the pipeline
+# whenever the engine is still writing and dies of the closed pipe.)
+build_features=$("$build/quarn" <<<'protover 2')
+grep -qxF 'feature option="Variant configuration file -file "' <<<"$build_features" ||
   fail "the binary of the build folder takes a variant file of its own accord"
 
 # A package build: the files go below DESTDIR, the paths inside them name the final prefix.
