@@ -9,11 +9,11 @@
 #include "board/zobrist.h"
 #include "eval/eval_cache.h"
 #include "eval/evaluate.h"
-#include "frontend/fen.h"
 #include "pieces/builder.h"
 #include "search/search.h"
 #include "search/time_control.h"
 #include "search/workers.h"
+#include "text/fen.h"
 #include "variants/catalogue.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "board/play.h"
 #include "build_version.h"
 #include "frontend/bench.h"
-#include "frontend/protocol.h"
-#include "frontend/version.h"
+#include "protocol/version.h"
+#include "protocol/xboard.h"
 #include "rules/perft.h"
 #include "variants/variant_file.h"
 

@@ -10,7 +10,6 @@
 #include "board/zobrist.h"
 #include "eval/eval_cache.h"
 #include "eval/piece_analysis.h"
-#include "frontend/notation.h"
 #include "rules/attacks.h"
 #include "rules/game_end.h"
 #include "rules/movegen.h"
@@ -20,6 +19,7 @@
 #include "search/time_control.h"
 #include "search/tt.h"
 #include "search/workers.h"
+#include "text/notation.h"
 
 template <class B> bool is_legal_move(game_t &game, move_t move) {
     move_list_t list;

@@ -2,9 +2,9 @@
 // turn. A text that is refused (unreadable, or unreachable where that is asked) leaves the previous
 // position exactly as it was; a text that is taken gives a consistent, playable position.
 #include "board/zobrist.h"
-#include "frontend/fen.h"
 #include "fuzz_support.h"
 #include "pieces/builder.h"
+#include "text/fen.h"
 
 namespace {
 

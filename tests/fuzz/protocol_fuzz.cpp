@@ -15,10 +15,10 @@
 
 #include "board/position.h"
 #include "board/zobrist.h"
-#include "frontend/input_probe.h"
-#include "frontend/printers.h"
-#include "frontend/protocol.h"
 #include "fuzz_support.h"
+#include "protocol/input.h"
+#include "protocol/printers.h"
+#include "protocol/xboard.h"
 #include "search/time_control.h"
 #include "variants/variant_file.h"
 

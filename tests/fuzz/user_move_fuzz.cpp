@@ -7,12 +7,12 @@
 
 #include "board/position.h"
 #include "board/zobrist.h"
-#include "frontend/fen.h"
-#include "frontend/notation.h"
 #include "fuzz_support.h"
 #include "pieces/builder.h"
 #include "rules/game_end.h"
 #include "rules/movegen.h"
+#include "text/fen.h"
+#include "text/notation.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include "board/zobrist.h"
-#include "frontend/fen.h"
 #include "fuzz_support.h"
 #include "pieces/builder.h"
+#include "text/fen.h"
 #include "variants/variant_file.h"
 
 namespace {

@@ -14,12 +14,12 @@
 
 #include "board/geometry.h"
 #include "board/position.h"
-#include "frontend/fen.h"
-#include "frontend/notation.h"
 #include "rules/attacks.h"
 #include "rules/movegen.h"
 #include "rules/reference_movegen.h"
 #include "rules/test_variants.h"
+#include "text/fen.h"
+#include "text/notation.h"
 #include "variants/variant_file.h"
 
 namespace {

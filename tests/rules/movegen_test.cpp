@@ -9,8 +9,6 @@
 
 #include "allocation_counter.h"
 #include "board/position.h"
-#include "frontend/fen.h"
-#include "frontend/notation.h"
 #include "pieces/builder.h"
 #include "pieces/move_tables.h"
 #include "pieces/movement.h"
@@ -18,6 +16,8 @@
 #include "rules/movegen.h"
 #include "rules/perft.h"
 #include "rules/test_variants.h"
+#include "text/fen.h"
+#include "text/notation.h"
 #include "variants/variants_fixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "board/geometry.h"
 #include "board/zobrist.h"
-#include "frontend/fen.h"
 #include "pieces/builder.h"
+#include "text/fen.h"
 #include "variants/catalogue.h"
 
 namespace {

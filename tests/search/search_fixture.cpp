@@ -5,8 +5,8 @@
 
 #include "board/position.h"
 #include "board/zobrist.h"
-#include "frontend/fen.h"
 #include "pieces/builder.h"
+#include "text/fen.h"
 
 void prepared_game_deleter_t::operator()(game_t *game) const { free_game(game); }
 

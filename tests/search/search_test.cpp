@@ -17,8 +17,6 @@
 #include "board/position.h"
 #include "board/zobrist.h"
 #include "eval/evaluate.h"
-#include "frontend/fen.h"
-#include "frontend/notation.h"
 #include "pieces/builder.h"
 #include "rules/attacks.h"
 #include "rules/game_end.h"
@@ -29,6 +27,8 @@
 #include "search/time_control.h"
 #include "search/tt.h"
 #include "search/workers.h"
+#include "text/fen.h"
+#include "text/notation.h"
 
 namespace {
 

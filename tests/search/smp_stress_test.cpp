@@ -7,13 +7,13 @@
 #include <random>
 
 #include "board/position.h"
-#include "frontend/fen.h"
 #include "rules/attacks.h"
 #include "rules/movegen.h"
 #include "rules/test_variants.h"
 #include "search/search.h"
 #include "search/search_fixture.h"
 #include "search/workers.h"
+#include "text/fen.h"
 
 namespace {
 

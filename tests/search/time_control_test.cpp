@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "frontend/protocol.h"
+#include "protocol/xboard.h"
 #include "search/time_control.h"
 
 namespace {

@@ -20,12 +20,12 @@
 
 #include "board/position.h"
 #include "board/zobrist.h"
-#include "frontend/fen.h"
-#include "frontend/notation.h"
 #include "pieces/builder.h"
 #include "rules/attacks.h"
 #include "rules/game_end.h"
 #include "rules/reference_movegen.h"
+#include "text/fen.h"
+#include "text/notation.h"
 #include "variants/catalogue.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <cctype>
 
-#include "frontend/fen.h"
 #include "pieces/move_tables.h"
 #include "pieces/movement.h"
+#include "text/fen.h"
 #include "variants/catalogue.h"
 #include "variants/variants_fixture.h"
 

@@ -11,9 +11,9 @@
 #include <sys/stat.h>
 
 #include "board/position.h"
-#include "frontend/fen.h"
 #include "pieces/movement.h"
 #include "rules/perft.h"
+#include "text/fen.h"
 #include "variants/betza.h"
 #include "variants/variant_file.h"
 #include "variants/variants_fixture.h"

@@ -1,5 +1,5 @@
 // Writes the "board" dump: square sets as rows of '1' and '.', top rank first.
-#include "frontend/board_display.h"
+#include "text/board_display.h"
 
 #include <cstdio>
 

@@ -11,10 +11,10 @@
 
 #include "board/play.h"
 #include "board/zobrist.h"
-#include "frontend/engine_turn.h"
-#include "frontend/input_probe.h"
-#include "frontend/printers.h"
-#include "frontend/protocol.h"
+#include "protocol/input.h"
+#include "protocol/printers.h"
+#include "protocol/xboard.h"
+#include "protocol/xboard_turn.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)

@@ -1,4 +1,4 @@
-#include "frontend/notation.h"
+#include "text/notation.h"
 
 #include <cctype>
 #include <cstdio>
@@ -6,8 +6,8 @@
 #include <string>
 
 #include "board/position.h"
-#include "frontend/printers.h"
 #include "pieces/builder.h"
+#include "protocol/printers.h"
 #include "rules/movegen.h"
 
 namespace {

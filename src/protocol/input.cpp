@@ -1,4 +1,4 @@
-#include "frontend/input_probe.h"
+#include "protocol/input.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "frontend/printers.h"
+#include "protocol/printers.h"
 
 #include <cerrno>
 #include <cstdarg>

@@ -1,5 +1,5 @@
 // The main loop and the interface commands.
-#include "frontend/protocol.h"
+#include "protocol/xboard.h"
 #include "board/text.h"
 
 #include <algorithm>
@@ -17,23 +17,21 @@
 #include "board/play.h"
 #include "board/zobrist.h"
 #include "eval/evaluate.h"
-#include "frontend/board_display.h"
-#include "frontend/engine_turn.h"
-#include "frontend/fen.h"
-#include "frontend/input_probe.h"
-#include "frontend/notation.h"
-#include "frontend/printers.h"
-#include "frontend/uci.h"
-#include "frontend/version.h"
 #include "pieces/builder.h"
+#include "protocol/input.h"
+#include "protocol/printers.h"
+#include "protocol/uci.h"
+#include "protocol/version.h"
+#include "protocol/xboard_turn.h"
 #include "rules/game_end.h"
 #include "rules/movegen.h"
 #include "rules/perft.h"
 #include "search/time_control.h"
 #include "search/workers.h"
+#include "text/board_display.h"
+#include "text/fen.h"
+#include "text/notation.h"
 #include "variants/variant_file.h"
-
-frontend_t frontend;
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Position text: an extended FEN with boards up to 16x16, holdings in brackets, castling by
 // KQkq or by rook files, and an optional explicit en-passant victim.
-#include "frontend/fen.h"
+#include "text/fen.h"
 #include "board/text.h"
 
 #include <cctype>
@@ -12,12 +12,12 @@
 #include "board/position.h"
 #include "board/zobrist.h"
 #include "eval/eval_cache.h"
-#include "frontend/printers.h"
-#include "frontend/protocol.h"
 #include "pieces/builder.h"
+#include "protocol/printers.h"
 #include "rules/attacks.h"
 #include "search/search_memory.h"
 #include "search/tt.h"
+#include "session/session.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 
 #include "board/position.h"
 #include "board/zobrist.h"
-#include "frontend/fen.h"
-#include "frontend/notation.h"
-#include "frontend/printers.h"
+#include "protocol/printers.h"
 #include "rules/movegen.h"
 #include "rules/test_variants.h"
+#include "text/fen.h"
+#include "text/notation.h"
 #include "variants/catalogue.h"
 #include "variants/variants_fixture.h"
 

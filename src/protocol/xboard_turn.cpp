@@ -1,4 +1,4 @@
-#include "frontend/engine_turn.h"
+#include "protocol/xboard_turn.h"
 #include "board/text.h"
 
 #include <cctype>
@@ -8,17 +8,17 @@
 
 #include "board/position.h"
 #include "board/zobrist.h"
-#include "frontend/fen.h"
-#include "frontend/input_probe.h"
-#include "frontend/notation.h"
-#include "frontend/printers.h"
-#include "frontend/protocol.h"
 #include "pieces/builder.h"
+#include "protocol/input.h"
+#include "protocol/printers.h"
+#include "protocol/xboard.h"
 #include "rules/game_end.h"
 #include "rules/movegen.h"
 #include "search/search.h"
 #include "search/time_control.h"
 #include "search/workers.h"
+#include "text/fen.h"
+#include "text/notation.h"
 
 namespace {
 

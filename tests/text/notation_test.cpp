@@ -7,10 +7,10 @@
 
 #include "board/geometry.h"
 #include "board/position.h"
-#include "frontend/notation.h"
 #include "pieces/builder.h"
 #include "rules/movegen.h"
 #include "rules/test_variants.h"
+#include "text/notation.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "board/geometry.h"
 #include "board/position.h"
-#include "frontend/board_display.h"
+#include "text/board_display.h"
 
 namespace {
 

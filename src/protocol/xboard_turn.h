@@ -1,5 +1,5 @@
-// The engine's turn after every command: think, ponder or analyse, and answer with a move or a
-// result; and the handlers that obey commands while a search runs.
+// The engine's turn under the xboard protocol after every command: think, ponder or analyse, and
+// answer with a move or a result; and the handlers that obey commands while a search runs.
 #pragma once
 
 #include "board/game.h"

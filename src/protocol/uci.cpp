@@ -1,4 +1,4 @@
-#include "frontend/uci.h"
+#include "protocol/uci.h"
 
 #include <algorithm>
 #include <atomic>
@@ -18,13 +18,11 @@
 #include "board/position.h"
 #include "board/text.h"
 #include "board/zobrist.h"
-#include "frontend/fen.h"
-#include "frontend/input_probe.h"
-#include "frontend/printers.h"
-#include "frontend/protocol.h"
-#include "frontend/uci_notation.h"
-#include "frontend/version.h"
 #include "pieces/builder.h"
+#include "protocol/input.h"
+#include "protocol/printers.h"
+#include "protocol/version.h"
+#include "protocol/xboard.h"
 #include "rules/attacks.h"
 #include "rules/game_end.h"
 #include "rules/movegen.h"
@@ -33,6 +31,8 @@
 #include "search/time_control.h"
 #include "search/tt.h"
 #include "search/workers.h"
+#include "text/fen.h"
+#include "text/uci_notation.h"
 #include "variants/variant_file.h"
 
 namespace {

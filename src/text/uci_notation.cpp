@@ -1,4 +1,4 @@
-#include "frontend/uci_notation.h"
+#include "text/uci_notation.h"
 
 #include <algorithm>
 #include <cctype>

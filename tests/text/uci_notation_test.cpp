@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/uci_notation.h"
+#include "text/uci_notation.h"
 
 namespace {
 

@@ -1,0 +1,51 @@
+// The engine session: the game, its variant, the time control and the settings that outlive a
+// game, which both protocols keep here.
+#pragma once
+
+#include "board/game.h"
+#include "search/tt.h"
+#include "variants/catalogue.h"
+
+// The time control as the interface last set it. It outlives games: a "level" sent before "new"
+// or before any game applies to every game that follows.
+struct clock_settings_t {
+    bool fixed = false; // "st" is in force
+    int fixed_ms = 0;
+    bool clock = false; // "time" or "level" installed the clock
+    int time_left = 0;
+    int increment_ms = 0;
+    int moves_per_control = 0;
+    uint64_t node_limit = 0;
+};
+
+// Front-end state shared by the main loop and the engine's turn.
+struct frontend_t {
+    variant_constructor_t current_variant = variant_normal;
+    variant_constructor_t fairy_variant = variant_normal;
+    variant_constructor_t seirawan_variant = nullptr;
+    bool ponder_enabled = false;
+    move_list_t highlight_moves;
+
+    game_t *game = nullptr;
+    bool force_mode = false;
+    int engine_side = BLACK;
+    int depth_limit = 60;
+    int nodes_per_second = -1;
+    double seconds_per_move = 0; // "st", 0 = not given
+    clock_settings_t clock;
+    // "xboard" or "protover" arrived: an interface drives the engine, and it always sends its
+    // time control; without one a person at a terminal does (see engine_turn).
+    bool interface_seen = false;
+    // The engine has claimed the result of the position on the board; it says so once, not again
+    // after every later command, until the position changes or "go" asks it to move.
+    bool result_claimed = false;
+    // "variant" arrived during analysis: the game it starts is analysed too.
+    bool analysis_resumes = false;
+    // "undo" took back a move and left the engine on move: it does not answer with the same move
+    // at once, but waits until the position changes again or "go" asks it to move.
+    bool waits_after_undo = false;
+    // Transposition-table entries of every game created from now on, chosen with "memory".
+    int tt_entries = TT_DEFAULT_ENTRIES;
+};
+
+extern frontend_t frontend;
