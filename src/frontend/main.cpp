@@ -16,6 +16,7 @@
 #include "board/play.h"
 #include "build_version.h"
 #include "frontend/bench.h"
+#include "protocol/uci.h"
 #include "protocol/version.h"
 #include "protocol/xboard.h"
 #include "rules/perft.h"
@@ -114,6 +115,11 @@ std::string installed_variant_file() {
 #endif
 }
 
+// The first command "uci" chooses the UCI protocol; any other keeps the xboard protocol.
+int uci_if_chosen(const char *first_command, const char *variant_file) {
+    return is_uci_request(first_command) ? run_uci(variant_file) : -1;
+}
+
 int run_engine(const char *variant_file) {
     const std::string sample = variant_file ? std::string() : installed_variant_file();
     if (!sample.empty()) variant_file = sample.c_str();
@@ -124,7 +130,7 @@ int run_engine(const char *variant_file) {
             return 1;
         }
     }
-    return run_protocol(variant_file);
+    return run_protocol(variant_file, uci_if_chosen);
 }
 
 int run_bench_command(int argc, char **argv) {

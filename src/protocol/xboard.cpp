@@ -20,7 +20,6 @@
 #include "pieces/builder.h"
 #include "protocol/input.h"
 #include "protocol/printers.h"
-#include "protocol/uci.h"
 #include "protocol/version.h"
 #include "protocol/xboard_turn.h"
 #include "rules/game_end.h"
@@ -1128,7 +1127,7 @@ bool handle_command_line(char *line) {
     return true;
 }
 
-int run_protocol(const char *variant_file) {
+int run_protocol(const char *variant_file, other_protocol_fn_t other_protocol) {
     if (variant_file) {
         variant_file_state.path = variant_file;
         variant_file_state.has_path = true;
@@ -1165,10 +1164,13 @@ int run_protocol(const char *variant_file) {
         } else if (!read_input_line(line, sizeof line)) {
             break;
         }
-        // The first command chooses the protocol: "uci" is answered in UCI from here on.
+        // The first command chooses the protocol: another one answers it and everything after it.
         if (first_command && *skip_blanks(line)) {
             first_command = false;
-            if (is_uci_request(line)) return run_uci(variant_file);
+            if (other_protocol) {
+                const int status = other_protocol(line, variant_file);
+                if (status >= 0) return status;
+            }
         }
         if (!handle_command_line(line)) break;
     }

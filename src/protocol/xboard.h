@@ -5,8 +5,13 @@
 #include "board/game.h"
 #include "session/session.h"
 
-// Runs the engine until "quit" or end of input; returns the exit status (always 0).
-int run_protocol(const char *variant_file);
+// Another protocol the first command may choose: given that command, it serves the input from
+// there on and returns the exit status, or returns -1 when the command is not its own.
+using other_protocol_fn_t = int (*)(const char *first_command, const char *variant_file);
+
+// Runs the engine until "quit" or end of input; returns the exit status (always 0, or the other
+// protocol's when the first command chose it).
+int run_protocol(const char *variant_file, other_protocol_fn_t other_protocol = nullptr);
 
 // Handles one command line (already cut at its line feed) as the main loop does.
 // Returns false when the command ends the program.
