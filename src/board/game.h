@@ -112,6 +112,10 @@ struct search_memory_t;
 
 using printer_t = void (*)(const char *format, ...);
 using time_check_fn_t = bool (*)(game_t *game);
+// The room a move's text needs, and the writer that spells a move in the thinking lines (into a
+// buffer of that size): the search prints moves as the front end writes them.
+constexpr int MOVE_TEXT_SIZE = 256;
+using move_text_fn_t = const char *(*)(const game_t &game, move_t move, char *buffer);
 
 constexpr int HISTORY_CAPACITY = 1000;
 
@@ -192,6 +196,7 @@ struct game_t {
     // Callbacks, printers and search state shared with the front end.
     time_check_fn_t time_check_fn = nullptr;
     printer_t thinking_out = nullptr;
+    move_text_fn_t thinking_move_text = nullptr;
     printer_t error_out = nullptr;
     bool pondering = false;
     bool analysing = false;

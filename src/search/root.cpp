@@ -19,7 +19,6 @@
 #include "search/time_control.h"
 #include "search/tt.h"
 #include "search/workers.h"
-#include "text/notation.h"
 
 template <class B> bool is_legal_move(game_t &game, move_t move) {
     move_list_t list;
@@ -191,7 +190,7 @@ constexpr size_t THINKING_LINE_SIZE = 64 + (MAX_PLY + 1) * 16;
 void append_move(char *line, size_t &length, const game_t &game, move_t move) {
     char buffer[MOVE_TEXT_SIZE];
     const int n = std::snprintf(line + length, THINKING_LINE_SIZE - length, "%s ",
-                                move_to_interface_text(game, move, buffer));
+                                game.thinking_move_text ? game.thinking_move_text(game, move, buffer) : "?");
     if (n > 0 && length + static_cast<size_t>(n) < THINKING_LINE_SIZE) length += static_cast<size_t>(n);
     line[length] = 0;
 }

@@ -18,6 +18,7 @@
 #include "search/search_memory.h"
 #include "search/tt.h"
 #include "session/session.h"
+#include "text/notation.h"
 
 namespace {
 
@@ -487,5 +488,6 @@ void new_game(game_t *game) {
     game->analysing = game->pondering = false;
     game->ponder_move = 0;
     game->thinking_out = default_thinking_out;
+    game->thinking_move_text = move_to_interface_text;
     game->error_out = default_error_out;
 }

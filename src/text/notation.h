@@ -4,8 +4,6 @@
 
 #include "board/game.h"
 
-constexpr int MOVE_TEXT_SIZE = 256;
-
 // Coordinate text such as " e2-e4", "Ng1-f3", " e4xd5", " e7-e8Q", "N@e4" or "O-O". Writes into
 // buffer (at least MOVE_TEXT_SIZE bytes) or, when it is null, into a static buffer of its own.
 const char *move_to_text(move_t move, char *buffer);
