@@ -17,6 +17,7 @@
 #include "search/search.h"
 #include "search/time_control.h"
 #include "search/workers.h"
+#include "session/claims.h"
 #include "text/fen.h"
 #include "text/notation.h"
 
@@ -35,77 +36,15 @@ void print_move(const game_t &game, move_t m) {
     protocol_printf("move %s%s\n", move_to_coordinates(&game, m, buffer), padded ? " " : "");
 }
 
-// The result of a game whose side to move has no move, worded as the variant scores it: a side
-// that is mated or stalemated may lose, draw or even win, depending on the variant's rules.
-void print_no_move_result(const game_t &game) {
-    const int stm = game.board.side_to_move;
-    if (game.root_in_check) {
-        const int s = game.checkmate_score;
-        if (s < 0)
-            protocol_printf("%s\n", stm == BLACK ? "1-0 {White mates}" : "0-1 {Black mates}");
-        else if (s > 0)
-            protocol_printf("%s\n",
-                            stm == WHITE ? "1-0 {White is mated and wins}" : "0-1 {Black is mated and wins}");
-        else
-            protocol_printf("1/2-1/2 {Checkmate}\n");
-        return;
-    }
-    if (fifty_count(game) > 99) {
-        protocol_printf("1/2-1/2 {Draw by 50 move rule}\n");
-        return;
-    }
-    if (count_repetitions(game) > 2) {
-        // Under the perpetual-check rule the side to move that kept checking has lost.
-        if ((game.board.rule_flags & RULE_PERPETUAL_CHECK) &&
-            perpetual_check_score(game, game.check_history[game.history_length]) < 0)
-            protocol_printf("%s\n", stm == WHITE ? "0-1 {White checks perpetually}"
-                                                 : "1-0 {Black checks perpetually}");
-        else
-            protocol_printf("1/2-1/2 {Draw by repetition rule}\n");
-        return;
-    }
-    const int s = game.stalemate_score;
-    if (s == 0)
-        protocol_printf("1/2-1/2 {Stalemate}\n");
-    else if ((s < 0) == (stm == BLACK))
-        protocol_printf("1-0 {Stalemate}\n");
-    else
-        protocol_printf("0-1 {Stalemate}\n");
-}
-
-// Under the bare-king rule a side left with royal pieces only, after its own move, has lost.
-bool claim_bare_king(const game_t &game) {
-    const board_t &b = game.board;
-    if (game.loneking_score == 0) return false;
-    const int stm = b.side_to_move;
-    const bool other_bare = (b.colour_bb[1 - stm] & ~b.royal_bb) == 0;
-    const bool own_bare = (b.colour_bb[stm] & ~b.royal_bb) == 0;
-    if (!other_bare || own_bare) return false;
-    protocol_printf("%s\n", stm == WHITE ? "1-0 {Bare king}" : "0-1 {Bare king}");
-    return true;
+// A claim as a result line: the result and the rule's reason in braces.
+void print_verdict(const game_verdict_t &verdict) {
+    protocol_printf("%s {%s}\n", verdict.result, verdict.reason);
 }
 
 // The time per move of a person at a terminal who never sent "level", "st" or "time": an answer
 // within seconds instead of a search without end. An interface always sends its time control,
 // so under one (after "xboard" or "protover") nothing is assumed.
 constexpr int CONSOLE_MOVE_TIME_MS = 5000;
-
-// True when the search would answer at once that there is no move: the game is over by the
-// fifty-move rule or by repetition, or the side to move has no legal move.
-bool nothing_to_search(game_t &game) {
-    if (fifty_count(game) > 99 || count_repetitions(game) > 2) return true;
-    ensure_history_room(game, 1);
-    move_list_t list;
-    const bool wide = game.board.wide;
-    if (wide)
-        generate_moves<u128>(list, game.board, game.board.side_to_move);
-    else
-        generate_moves<uint64_t>(list, game.board, game.board.side_to_move);
-    for (int i = 0; i < list.count; i++)
-        if (wide ? is_legal_move<u128>(game, list.moves[i]) : is_legal_move<uint64_t>(game, list.moves[i]))
-            return false;
-    return true;
-}
 
 // How long the front end waits for input at a time while a search runs: the delay between the
 // end of a search and the printing of its move.
@@ -144,7 +83,8 @@ void think_and_answer(game_t *game) {
         game->node_limit = static_cast<uint64_t>(frontend.nodes_per_second);
     }
     if (frontend.result_claimed) return;
-    if (claim_bare_king(*game)) {
+    if (game_verdict_t verdict; bare_king_verdict(*game, verdict)) {
+        print_verdict(verdict);
         frontend.result_claimed = true;
         return;
     }
@@ -158,7 +98,7 @@ void think_and_answer(game_t *game) {
     // not begun to think.
     if (search_move_dropped) return;
     if (!result.found) {
-        print_no_move_result(*game);
+        print_verdict(no_move_verdict(*game));
         frontend.result_claimed = true;
         return;
     }
