@@ -279,17 +279,7 @@ void option_seirawan_selects(const char *text) {
 // ---- Games -------------------------------------------------------------------------------------
 
 // Copies the time control into the game and installs its time check.
-void apply_clock(game_t *game) {
-    const clock_settings_t &c = frontend.clock;
-    game->time_left[WHITE] = game->time_left[BLACK] = c.time_left;
-    game->increment[WHITE] = game->increment[BLACK] = c.increment_ms;
-    game->moves_per_control = c.moves_per_control;
-    game->node_limit = c.node_limit;
-    if (c.fixed)
-        use_fixed_time(game, c.fixed_ms);
-    else if (c.clock)
-        use_clock(game);
-}
+void apply_clock(game_t *game) { install_clock(frontend.clock, game); }
 
 // The game whose clock fields a time command sets now: none while it is analysed, since analysis
 // runs without limits; the time control reaches it when analysis ends (apply_time_control).

@@ -49,3 +49,6 @@ struct frontend_t {
 };
 
 extern frontend_t frontend;
+
+// Copies the time control into the game and installs its time check.
+void install_clock(const clock_settings_t &c, game_t *game);
