@@ -376,7 +376,7 @@ bool build_game(session_t &s) {
         info_printf("Error: variant '%s' cannot be built", s.variant.c_str());
         return false;
     }
-    new_game(s.game);
+    new_game(s.game, frontend.tt_entries);
     s.game->error_out = info_printf;
     s.game->thinking_out = nullptr;
     s.king_takes_rook = s.chess960 || s.game->random_castling;

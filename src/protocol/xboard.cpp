@@ -315,7 +315,7 @@ bool create_current_game(bool announce = true) {
         protocol_printf("telluser Could not initialise game!\n");
         return false;
     }
-    new_game(frontend.game);
+    new_game(frontend.game, frontend.tt_entries);
     game_t *game = frontend.game;
     apply_clock(game);
     game->moves_to_go = game->moves_per_control;
@@ -1062,7 +1062,7 @@ int run_perft_command(int depth, const char *variant, const char *fen) {
         std::fprintf(stderr, "quarn: could not initialise the game\n");
         return 1;
     }
-    new_game(game);
+    new_game(game, frontend.tt_entries);
     game->error_out = command_line_error;
     rename_squares_for_interface();
     if (fen && !read_fen(game, fen)) {

@@ -210,7 +210,7 @@ void carry_out_analysis_command(game_t *game) {
         return;
     }
     if (is("new")) {
-        new_game(game);
+        new_game(game, frontend.tt_entries);
         return;
     }
     // A result ends the game, and with it its analysis.

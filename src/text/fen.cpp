@@ -17,7 +17,6 @@
 #include "rules/attacks.h"
 #include "search/search_memory.h"
 #include "search/tt.h"
-#include "session/session.h"
 #include "text/notation.h"
 
 namespace {
@@ -472,14 +471,13 @@ void release_search_tables(game_t *game) {
 
 } // namespace
 
-void new_game(game_t *game) {
+void new_game(game_t *game, int table_entries) {
     prepare_history(*game, HISTORY_CAPACITY);
     clear_board(game->board);
     if (!game->start_fen.empty()) read_fen(game, game->start_fen.c_str());
     note_castling_partners(*game);
     release_search_tables(game);
-    // The size "memory" chose; the default when that much cannot be had now.
-    game->transposition_table = tt_create(frontend.tt_entries);
+    game->transposition_table = tt_create(table_entries);
     if (!game->transposition_table) game->transposition_table = tt_create(TT_DEFAULT_ENTRIES);
     game->eval_cache = cache_create(EVAL_CACHE_DEFAULT_ENTRIES);
     game->search = search_memory_create();

@@ -2,9 +2,11 @@
 #pragma once
 
 #include "board/game.h"
+#include "search/tt.h"
 
-// Prepares a built game for play: history, hash tables, printers, the start position.
-void new_game(game_t *game);
+// Prepares a built game for play: history, hash tables, printers, the start position. The
+// transposition table has table_entries entries, or the default when that much cannot be had now.
+void new_game(game_t *game, int table_entries = TT_DEFAULT_ENTRIES);
 
 enum class fen_result_t { ok, unreadable, illegal };
 
