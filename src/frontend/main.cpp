@@ -116,8 +116,8 @@ std::string installed_variant_file() {
 }
 
 // The first command "uci" chooses the UCI protocol; any other keeps the xboard protocol.
-int uci_if_chosen(const char *first_command, const char *variant_file) {
-    return is_uci_request(first_command) ? run_uci(variant_file) : -1;
+int uci_if_chosen(session_t &session, const char *first_command, const char *variant_file) {
+    return is_uci_request(first_command) ? run_uci(session, variant_file) : -1;
 }
 
 int run_engine(const char *variant_file) {
@@ -130,7 +130,8 @@ int run_engine(const char *variant_file) {
             return 1;
         }
     }
-    return run_protocol(variant_file, uci_if_chosen);
+    session_t session;
+    return run_protocol(session, variant_file, uci_if_chosen);
 }
 
 int run_bench_command(int argc, char **argv) {

@@ -55,7 +55,10 @@ struct go_limits_t {
     std::vector<std::string> search_moves; // the root moves to search; none: every move
 };
 
-struct session_t {
+// The UCI adapter's own state, beside the engine session it serves.
+struct uci_state_t {
+    session_t *session = nullptr;
+
     // Options.
     std::string variant = "chess"; // a built-in variant's name or a file variant's word
     bool chess960 = false;
@@ -81,7 +84,7 @@ struct session_t {
 };
 
 // The session whose search reports its iterations (the report has no room for a context).
-const session_t *reporting = nullptr;
+const uci_state_t *reporting = nullptr;
 
 bool iequals(const std::string &a, const std::string &b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -127,7 +130,7 @@ bool read_number(const std::string &text, long long low, long long high, long lo
 
 // ---- Options ------------------------------------------------------------------------------------
 
-void print_handshake(const session_t &s) {
+void print_handshake(const uci_state_t &s) {
     protocol_printf("id name %s %s\n", ENGINE_NAME, ENGINE_VERSION);
     protocol_printf("id author the Quarn developers\n");
     std::string variants;
@@ -164,11 +167,12 @@ int table_entries(long long megabytes) {
 }
 
 // A new, empty table for the game of the size chosen; the old one stays when memory is short.
-void renew_table(session_t &s) {
+void renew_table(uci_state_t &s) {
     if (!s.game) return;
-    hash_table_t *table = tt_create(frontend.tt_entries);
+    hash_table_t *table = tt_create(s.session->tt_entries);
     if (!table) {
-        info_printf("Warning: not enough memory for %d hash entries, keeping the table", frontend.tt_entries);
+        info_printf("Warning: not enough memory for %d hash entries, keeping the table",
+                    s.session->tt_entries);
         return;
     }
     tt_destroy(s.game->transposition_table);
@@ -177,7 +181,7 @@ void renew_table(session_t &s) {
 
 // Reads the variant file and offers the variants of it that can be built. An unreadable file
 // leaves the previous one in force: false.
-bool load_variant_file(session_t &s, const std::string &path, printer_t tell) {
+bool load_variant_file(uci_state_t &s, const std::string &path, printer_t tell) {
     variant_file_state_t &state = variant_file_state;
     const variant_file_state_t before = state;
     state.path = path;
@@ -212,7 +216,7 @@ bool load_variant_file(session_t &s, const std::string &path, printer_t tell) {
     return true;
 }
 
-void forget_variant_file(session_t &s) {
+void forget_variant_file(uci_state_t &s) {
     variant_file_state = variant_file_state_t{};
     s.variant_path.clear();
     s.file_names.clear();
@@ -234,7 +238,7 @@ bool read_check(const std::string &value, bool &out) {
     return true;
 }
 
-void set_option(session_t &s, const std::string &name, const std::string &value) {
+void set_option(uci_state_t &s, const std::string &name, const std::string &value) {
     long long n = 0;
     bool check = false;
     auto refuse = [&](const char *wanted) {
@@ -263,8 +267,8 @@ void set_option(session_t &s, const std::string &name, const std::string &value)
         if (!read_number(value, 1, MAX_HASH_MB, n)) return refuse("a size in megabytes from 1 to 32768");
         s.hash_mb = static_cast<int>(n);
         const int entries = table_entries(n);
-        if (entries == frontend.tt_entries) return;
-        frontend.tt_entries = entries;
+        if (entries == s.session->tt_entries) return;
+        s.session->tt_entries = entries;
         renew_table(s);
     } else if (iequals(name, "Threads")) {
         if (!read_number(value, 1, MAX_SEARCH_WORKERS, n)) return refuse("a number from 1 to 256");
@@ -293,7 +297,7 @@ void set_option(session_t &s, const std::string &name, const std::string &value)
 }
 
 // "setoption name NAME [value VALUE]": the name may hold blanks, the value too (a path).
-void on_setoption(session_t &s, const std::string &line) {
+void on_setoption(uci_state_t &s, const std::string &line) {
     const std::vector<std::string> words = words_of(line);
     if (words.size() < 3 || words[1] != "name") {
         info_printf("Error: setoption needs \"name\" and the option's name, not '%s'", line.c_str());
@@ -315,7 +319,7 @@ void on_setoption(session_t &s, const std::string &line) {
 
 // ---- The game and its position ------------------------------------------------------------------
 
-variant_constructor_t chosen_variant(const session_t &s) {
+variant_constructor_t chosen_variant(const uci_state_t &s) {
     for (size_t i = 0; i < s.file_words.size(); i++)
         if (s.file_words[i] == s.variant) {
             variant_file_state.index = static_cast<int>(i);
@@ -328,7 +332,7 @@ variant_constructor_t chosen_variant(const session_t &s) {
 
 // Sets the position of the arguments of "position" up in the game; on a fault the game is left
 // in some position, and the message says why.
-bool set_up(session_t &s, const std::string &arguments, bool tell) {
+bool set_up(uci_state_t &s, const std::string &arguments, bool tell) {
     game_t *game = s.game;
     const std::vector<std::string> words = words_of(arguments);
     size_t i = 1;
@@ -368,7 +372,7 @@ bool set_up(session_t &s, const std::string &arguments, bool tell) {
 }
 
 // A game of the chosen variant; false (and none) when it cannot be built.
-bool build_game(session_t &s) {
+bool build_game(uci_state_t &s) {
     free_game(s.game);
     s.game = chosen_variant(s)();
     s.rebuild = false;
@@ -376,7 +380,7 @@ bool build_game(session_t &s) {
         info_printf("Error: variant '%s' cannot be built", s.variant.c_str());
         return false;
     }
-    new_game(s.game, frontend.tt_entries);
+    new_game(s.game, s.session->tt_entries);
     s.game->error_out = info_printf;
     s.game->thinking_out = nullptr;
     s.king_takes_rook = s.chess960 || s.game->random_castling;
@@ -388,9 +392,9 @@ bool build_game(session_t &s) {
     return true;
 }
 
-bool ensure_game(session_t &s) { return (s.game && !s.rebuild) || build_game(s); }
+bool ensure_game(uci_state_t &s) { return (s.game && !s.rebuild) || build_game(s); }
 
-void on_position(session_t &s, const std::string &line) {
+void on_position(uci_state_t &s, const std::string &line) {
     const std::string arguments = skip_blanks(line.c_str() + std::strlen("position"));
     if (!ensure_game(s)) return;
     if (set_up(s, arguments, true)) {
@@ -405,7 +409,7 @@ void on_position(session_t &s, const std::string &line) {
     info_printf("The previous position is kept");
 }
 
-void on_new_game(session_t &s) {
+void on_new_game(uci_state_t &s) {
     s.position = "startpos";
     s.rebuild = true; // with new tables
 }
@@ -427,7 +431,7 @@ int lines_reported = 1;
 int64_t search_started_us = 0;
 
 void report_iteration(const iteration_report_t &r) {
-    const session_t *s = reporting;
+    const uci_state_t *s = reporting;
     if (!s || !s->game) return;
     line_shown.store(true, std::memory_order_relaxed);
     std::string text = "info depth " + std::to_string(r.depth);
@@ -463,7 +467,7 @@ void forget_ended_history(game_t &game) {
 }
 
 // The game's limits for the search of the limits; the clock is the side to move's.
-void apply_limits(const session_t &s, game_t &game, const go_limits_t &l) {
+void apply_limits(const uci_state_t &s, game_t &game, const go_limits_t &l) {
     game.node_limit = static_cast<uint64_t>(std::max(0LL, l.nodes));
     game.fixed_move_time = 0;
     game.time_check_fn = nullptr;
@@ -491,7 +495,7 @@ void apply_limits(const session_t &s, game_t &game, const go_limits_t &l) {
 }
 
 // The answer to a go: exactly one bestmove.
-void answer(session_t &s, const search_result_t &r) {
+void answer(uci_state_t &s, const search_result_t &r) {
     if (!r.found) {
         s.game->root_in_check = r.root_in_check;
         print_no_move(*s.game);
@@ -517,7 +521,7 @@ void answer(session_t &s, const search_result_t &r) {
 }
 
 // Waits for the running search and answers with its move.
-void finish_search(session_t &s) {
+void finish_search(uci_state_t &s) {
     if (!s.searching) return;
     const search_result_t r = search_wait();
     s.searching = false;
@@ -527,7 +531,7 @@ void finish_search(session_t &s) {
     if (!s.held) note_reply_time(s.game);
 }
 
-void start_search(session_t &s, const go_limits_t &l) {
+void start_search(uci_state_t &s, const go_limits_t &l) {
     game_t &game = *s.game;
     apply_limits(s, game, l);
     ensure_history_room(game, 1);
@@ -577,7 +581,7 @@ void start_search(session_t &s, const go_limits_t &l) {
     s.limits = l;
 }
 
-void stop_search(session_t &s) {
+void stop_search(uci_state_t &s) {
     if (!s.searching) return;
     search_stop();
     finish_search(s);
@@ -629,13 +633,13 @@ void read_go(const std::vector<std::string> &words, go_limits_t &l) {
 }
 
 void print_perft_move(void *context, move_t move, uint64_t leaves) {
-    const session_t &s = *static_cast<const session_t *>(context);
+    const uci_state_t &s = *static_cast<const uci_state_t *>(context);
     char text[UCI_MOVE_TEXT_SIZE];
     protocol_printf("%s: %llu\n", uci_move_text(*s.game, move, s.king_takes_rook, text),
                     static_cast<unsigned long long>(leaves));
 }
 
-void on_go(session_t &s, const std::string &line) {
+void on_go(uci_state_t &s, const std::string &line) {
     const std::vector<std::string> words = words_of(line);
     if (words.size() >= 2 && words[1] == "perft") {
         long long depth = 0;
@@ -660,7 +664,7 @@ void on_go(session_t &s, const std::string &line) {
 // The opponent played the move pondered on: the search goes on as the move's own, under the
 // clock of the go that started pondering, which runs from now. It starts again from the table
 // the pondering has filled.
-void on_ponderhit(session_t &s) {
+void on_ponderhit(uci_state_t &s) {
     if (!s.searching || !s.limits.ponder) return;
     search_stop();
     search_wait();
@@ -673,7 +677,7 @@ void on_ponderhit(session_t &s) {
 // ---- The loop -----------------------------------------------------------------------------------
 
 // Handles one line; false when it ends the program.
-bool handle_line(session_t &s, const char *raw) {
+bool handle_line(uci_state_t &s, const char *raw) {
     std::string line = skip_blanks(raw);
     strip_trailing_blanks(line.data());
     line.resize(std::strlen(line.c_str()));
@@ -712,7 +716,7 @@ bool handle_line(session_t &s, const char *raw) {
 
 // Waits for a line while the search runs and answers with its move once it is over; false at the
 // end of the input.
-bool next_line(session_t &s, char *line, size_t capacity) {
+bool next_line(uci_state_t &s, char *line, size_t capacity) {
     while (s.searching) {
         if (search_finished() && !s.held) {
             finish_search(s);
@@ -734,15 +738,16 @@ bool is_uci_request(const char *line) {
     return std::strncmp(text, "uci", 3) == 0 && (text[3] == '\0' || is_blank(text[3]));
 }
 
-int run_uci(const char *variant_file) {
-    session_t s;
+int run_uci(session_t &session, const char *variant_file) {
+    uci_state_t s;
+    s.session = &session;
     init_hash_keys();
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     // A client may interrupt with SIGINT, which must not end the engine; on a terminal it does.
     if (!isatty(0)) std::signal(SIGINT, SIG_IGN);
     default_thinking_out = nullptr;
     default_error_out = info_printf;
-    frontend.tt_entries = table_entries(DEFAULT_HASH_MB);
+    s.session->tt_entries = table_entries(DEFAULT_HASH_MB);
     search_set_iteration_report(report_iteration);
     // A search that ends by itself wakes the wait for input: its move goes out at once.
     if (enable_input_wake()) search_set_end_notice(wake_input_wait);

@@ -171,13 +171,13 @@ void check_file_variants(bool tell, const std::string &played_path = {},
     names = offered;
     const auto at = std::find(names.begin(), names.end(), chosen);
     variant_file_state.index = at == names.end() ? 0 : static_cast<int>(at - names.begin());
-    if (frontend.game && frontend.current_variant) {
+    if (xboard_session().game && xboard_session().current_variant) {
         // The castling of a set-up position lives in the tables too: keep it.
         const auto saved = geometry;
         variant_file_state.report_out = nullptr;
-        game_t *again = frontend.current_variant == file_variant && !played_name.empty()
+        game_t *again = xboard_session().current_variant == file_variant && !played_name.empty()
                             ? build_file_variant(played_path.c_str(), played_name.c_str())
-                            : frontend.current_variant();
+                            : xboard_session().current_variant();
         variant_file_state.report_out = report;
         if (again) free_game(again);
         std::memcpy(geometry.castle_king_to, saved.castle_king_to, sizeof saved.castle_king_to);
@@ -235,64 +235,68 @@ void option_play(const char *value) {
 
 void option_fairy_selects(const char *text) {
     const char *value = after(text, 28);
-    variant_constructor_t previous = frontend.fairy_variant;
+    variant_constructor_t previous = xboard_session().fairy_variant;
     // A name of the file's own is the file's variant, even where it holds a built-in word.
     const char *name = after(text, 29);
     auto &names = variant_file_state.names;
     for (size_t i = 0; i < names.size(); i++)
         if (names[i] == name) {
             variant_file_state.index = static_cast<int>(i);
-            frontend.fairy_variant = file_variant;
+            xboard_session().fairy_variant = file_variant;
             return;
         }
     if (std::strstr(value, "Normal"))
-        frontend.fairy_variant = variant_normal;
+        xboard_session().fairy_variant = variant_normal;
     else if (std::strstr(value, "Maharaja"))
-        frontend.fairy_variant = variant_maharaja;
+        xboard_session().fairy_variant = variant_maharaja;
     else if (std::strstr(value, "Amazon"))
-        frontend.fairy_variant = variant_amazon;
+        xboard_session().fairy_variant = variant_amazon;
     else if (std::strstr(value, "Pocket Knight"))
-        frontend.fairy_variant = variant_pocket_knight;
+        xboard_session().fairy_variant = variant_pocket_knight;
     else if (std::strstr(text, "Indian Grand"))
-        frontend.fairy_variant = variant_indian_grand;
+        xboard_session().fairy_variant = variant_indian_grand;
     else if (std::strstr(text, "Grand"))
-        frontend.fairy_variant = variant_grand;
+        xboard_session().fairy_variant = variant_grand;
     else {
-        frontend.fairy_variant = variant_normal;
+        xboard_session().fairy_variant = variant_normal;
         telluser_printf("Warning: could not find variant '%s'\n", name);
-        if (frontend.current_variant == previous) frontend.current_variant = frontend.fairy_variant;
+        if (xboard_session().current_variant == previous)
+            xboard_session().current_variant = xboard_session().fairy_variant;
     }
 }
 
 void option_seirawan_selects(const char *text) {
     const char *value = after(text, 31);
     if (std::strstr(value, "None"))
-        frontend.seirawan_variant = nullptr;
+        xboard_session().seirawan_variant = nullptr;
     else if (std::strstr(value, "Pocket Knight"))
-        frontend.seirawan_variant = variant_pocket_knight;
+        xboard_session().seirawan_variant = variant_pocket_knight;
     else if (std::strstr(value, "Burmese"))
-        frontend.seirawan_variant = variant_burmese;
+        xboard_session().seirawan_variant = variant_burmese;
     else
-        frontend.seirawan_variant = nullptr;
+        xboard_session().seirawan_variant = nullptr;
 }
 
 // ---- Games -------------------------------------------------------------------------------------
 
 // Copies the time control into the game and installs its time check.
-void apply_clock(game_t *game) { install_clock(frontend.clock, game); }
+void apply_clock(game_t *game) { install_clock(xboard_session().clock, game); }
 
 // The game whose clock fields a time command sets now: none while it is analysed, since analysis
 // runs without limits; the time control reaches it when analysis ends (apply_time_control).
-game_t *clocked_game() { return frontend.game && !frontend.game->analysing ? frontend.game : nullptr; }
+game_t *clocked_game() {
+    return xboard_session().game && !xboard_session().game->analysing ? xboard_session().game : nullptr;
+}
 
 void set_node_limit(uint64_t limit) {
-    frontend.clock.node_limit = limit;
+    xboard_session().clock.node_limit = limit;
     if (game_t *game = clocked_game()) game->node_limit = limit;
 }
 
 // The node limit of "nps" under "st": the nodes of the fixed time per move.
 uint64_t fixed_time_node_limit() {
-    return static_cast<uint64_t>(double(std::max(frontend.nodes_per_second, 0)) * frontend.seconds_per_move);
+    return static_cast<uint64_t>(double(std::max(xboard_session().nodes_per_second, 0)) *
+                                 xboard_session().seconds_per_move);
 }
 
 // Boards with more than 9 ranks name their ranks from 0, one character each ('0' + rank: the
@@ -310,20 +314,20 @@ void rename_squares_for_interface() {
 // "new" and "variant" announce the start position with a "setup" line; "setboard" brings its own.
 bool create_current_game(bool announce = true) {
     release_game();
-    frontend.game = frontend.current_variant ? frontend.current_variant() : nullptr;
-    if (!frontend.game) {
+    xboard_session().game = xboard_session().current_variant ? xboard_session().current_variant() : nullptr;
+    if (!xboard_session().game) {
         protocol_printf("telluser Could not initialise game!\n");
         return false;
     }
-    new_game(frontend.game, frontend.tt_entries);
-    game_t *game = frontend.game;
+    new_game(xboard_session().game, xboard_session().tt_entries);
+    game_t *game = xboard_session().game;
     apply_clock(game);
     game->moves_to_go = game->moves_per_control;
     if (announce && !game->xboard_pieces.empty() && !game->start_fen.empty()) {
         // A file variant's board size goes with its pieces, so that the interface sets up a board of
         // that size for the variant "fairy" without being told it by hand.
         const std::string &pieces = game->xboard_pieces;
-        if (frontend.current_variant == file_variant && pieces.back() == ')')
+        if (xboard_session().current_variant == file_variant && pieces.back() == ')')
             protocol_printf("setup %s %dx%d+0_fairy %s\n", pieces.c_str(), geometry.board_files,
                             geometry.board_ranks, game->start_fen.c_str());
         else
@@ -337,10 +341,10 @@ bool create_current_game(bool announce = true) {
 
 after_t start_new_game() {
     if (!create_current_game()) return after_t::next_line;
-    frontend.depth_limit = 60;
-    frontend.nodes_per_second = -1;
-    frontend.engine_side = BLACK;
-    frontend.force_mode = false;
+    xboard_session().depth_limit = 60;
+    xboard_session().nodes_per_second = -1;
+    xboard_session().engine_side = BLACK;
+    xboard_session().force_mode = false;
     return after_t::engine_turn;
 }
 
@@ -373,7 +377,7 @@ variant_constructor_t named_variant(const char *text) {
     for (const variant_word_t &row : variant_words) {
         if (!std::strstr(text, row.word)) continue;
         if (row.constructor) return row.constructor;
-        return row.word[0] == 's' ? frontend.seirawan_variant : frontend.fairy_variant;
+        return row.word[0] == 's' ? xboard_session().seirawan_variant : xboard_session().fairy_variant;
     }
     return nullptr;
 }
@@ -385,7 +389,7 @@ variant_constructor_t variant_by_name(const char *text) {
     if (std::strstr(text, "seirawan")) {
         telluser_printf("Variant 'seirawan' is not supported, but can be used to play a number of"
                         "games that involve drops. Please select a variant from the menu.\n");
-        return frontend.current_variant;
+        return xboard_session().current_variant;
     }
     telluser_printf("Unknown variant '%s' selected, defaulting to normal\n", after(text, 8));
     return variant_normal;
@@ -394,13 +398,13 @@ variant_constructor_t variant_by_name(const char *text) {
 // ---- Rows --------------------------------------------------------------------------------------
 
 after_t on_xboard(const char *) {
-    frontend.interface_seen = true;
+    xboard_session().interface_seen = true;
     protocol_printf("\n");
     return after_t::engine_turn;
 }
 
 after_t on_protover(const char *) {
-    frontend.interface_seen = true;
+    xboard_session().interface_seen = true;
     print_features();
     return after_t::engine_turn;
 }
@@ -424,7 +428,7 @@ void option_multi_pv(const char *value) {
 // "exclude MOVE", "include MOVE", "exclude all", "include all": the root moves that the searches
 // of the current position leave out. Any other position searches every move again.
 after_t restrict_root_moves(const char *text, bool exclude) {
-    game_t *game = frontend.game;
+    game_t *game = xboard_session().game;
     if (!game) return after_t::engine_turn;
     const char *what = skip_blanks(after(text, 7));
     if (std::strcmp(what, "all") == 0) {
@@ -458,17 +462,18 @@ void tell_other_board(const char *text) {
     int files = 0, ranks = 0, holdings = 0;
     if (std::sscanf(name, "%2dx%2d+%2d_", &files, &ranks, &holdings) != 3) return;
     if (files == geometry.board_files && ranks == geometry.board_ranks) return;
-    telluser_printf("Warning: %s plays %s on %dx%d, not %dx%d\n", name, frontend.game->variant_name.c_str(),
-                    geometry.board_files, geometry.board_ranks, files, ranks);
+    telluser_printf("Warning: %s plays %s on %dx%d, not %dx%d\n", name,
+                    xboard_session().game->variant_name.c_str(), geometry.board_files, geometry.board_ranks,
+                    files, ranks);
 }
 
 after_t on_variant(const char *text) {
-    frontend.current_variant = variant_by_name(text);
-    const bool analysing = frontend.analysis_resumes;
-    frontend.analysis_resumes = false;
+    xboard_session().current_variant = variant_by_name(text);
+    const bool analysing = xboard_session().analysis_resumes;
+    xboard_session().analysis_resumes = false;
     if (!create_current_game()) return after_t::next_line;
     // A variant chosen during analysis is analysed from its start position.
-    frontend.game->analysing = analysing;
+    xboard_session().game->analysing = analysing;
     tell_other_board(text);
     return after_t::engine_turn;
 }
@@ -476,22 +481,22 @@ after_t on_variant(const char *text) {
 after_t on_new(const char *) { return start_new_game(); }
 
 after_t on_analyze(const char *) {
-    if (!frontend.game) return after_t::next_line;
+    if (!xboard_session().game) return after_t::next_line;
     default_thinking_out = protocol_printf;
-    frontend.game->thinking_out = protocol_printf;
-    frontend.force_mode = true;
-    frontend.game->analysing = true;
-    engine_analysis(frontend.game);
+    xboard_session().game->thinking_out = protocol_printf;
+    xboard_session().force_mode = true;
+    xboard_session().game->analysing = true;
+    engine_analysis(xboard_session().game);
     return after_t::next_line;
 }
 
 after_t on_force(const char *) {
-    frontend.force_mode = true;
+    xboard_session().force_mode = true;
     return after_t::engine_turn;
 }
 
 void take_back_if_any() {
-    game_t *game = frontend.game;
+    game_t *game = xboard_session().game;
     if (!game || game->history_length == 0) return;
     take_back(*game);
     game->ponder_move = 0; // the expected reply of a position no longer on the board
@@ -499,8 +504,8 @@ void take_back_if_any() {
 
 after_t on_undo(const char *) {
     take_back_if_any();
-    if (const game_t *game = frontend.game; game && !frontend.force_mode)
-        frontend.waits_after_undo = game->board.side_to_move == frontend.engine_side;
+    if (const game_t *game = xboard_session().game; game && !xboard_session().force_mode)
+        xboard_session().waits_after_undo = game->board.side_to_move == xboard_session().engine_side;
     return after_t::engine_turn;
 }
 
@@ -512,23 +517,23 @@ after_t on_remove(const char *) {
 
 after_t on_setboard(const char *text) {
     const char *space = std::strchr(text, ' ');
-    if (!frontend.game && !create_current_game(false)) return after_t::next_line;
+    if (!xboard_session().game && !create_current_game(false)) return after_t::next_line;
     if (space) {
         while (*space == ' ') space++;
-        set_position_from_interface(frontend.game, space);
+        set_position_from_interface(xboard_session().game, space);
     }
     return after_t::engine_turn;
 }
 
 after_t on_sd(const char *text) {
-    std::sscanf(text, "sd %d", &frontend.depth_limit);
+    std::sscanf(text, "sd %d", &xboard_session().depth_limit);
     return after_t::engine_turn;
 }
 
 after_t on_go(const char *) {
-    frontend.force_mode = false;
-    if (game_t *game = frontend.game) {
-        frontend.engine_side = game->board.side_to_move;
+    xboard_session().force_mode = false;
+    if (game_t *game = xboard_session().game) {
+        xboard_session().engine_side = game->board.side_to_move;
         if (const int m = game->moves_per_control) {
             const int p = game->history_length;
             const int k = p / 2 + (game->board.side_to_move == WHITE ? p % 2 : 0);
@@ -546,12 +551,12 @@ after_t on_st(const char *text) {
         telluser_printf("Warning: st needs a time in seconds, not '%s'\n", skip_blanks(after(text, 2)));
         return after_t::engine_turn;
     }
-    frontend.seconds_per_move = std::min(seconds, double(MAX_TIME_MS) / 1000);
-    clock_settings_t &c = frontend.clock;
+    xboard_session().seconds_per_move = std::min(seconds, double(MAX_TIME_MS) / 1000);
+    clock_settings_t &c = xboard_session().clock;
     c.fixed = true;
     c.fixed_ms = time_ms(seconds, 1000);
     if (game_t *game = clocked_game()) use_fixed_time(game, c.fixed_ms);
-    if (frontend.nodes_per_second > 0) set_node_limit(fixed_time_node_limit());
+    if (xboard_session().nodes_per_second > 0) set_node_limit(fixed_time_node_limit());
     return after_t::engine_turn;
 }
 
@@ -564,7 +569,7 @@ after_t on_lift(const char *text) {
     for (int s = 0; s < geometry.square_count; s++)
         if (std::strlen(geometry.square_name[s]) == length &&
             std::strncmp(rest, geometry.square_name[s], length) == 0) {
-            send_highlight(frontend.game, s);
+            send_highlight(xboard_session().game, s);
             break;
         }
     return after_t::engine_turn;
@@ -576,36 +581,36 @@ after_t on_random(const char *) {
 }
 
 after_t on_easy(const char *) {
-    frontend.ponder_enabled = false;
+    xboard_session().ponder_enabled = false;
     return after_t::engine_turn;
 }
 
 after_t on_hard(const char *) {
-    frontend.ponder_enabled = true;
+    xboard_session().ponder_enabled = true;
     return after_t::engine_turn;
 }
 
 after_t on_nopost(const char *) {
     default_thinking_out = nullptr;
-    if (frontend.game) frontend.game->thinking_out = nullptr;
+    if (xboard_session().game) xboard_session().game->thinking_out = nullptr;
     return after_t::engine_turn;
 }
 
 after_t on_post(const char *) {
     default_thinking_out = protocol_printf;
-    if (frontend.game) frontend.game->thinking_out = protocol_printf;
+    if (xboard_session().game) xboard_session().game->thinking_out = protocol_printf;
     return after_t::engine_turn;
 }
 
 after_t on_hint(const char *) {
-    if (!frontend.game) return after_t::next_line;
-    print_hint(frontend.game);
+    if (!xboard_session().game) return after_t::next_line;
+    print_hint(xboard_session().game);
     return after_t::engine_turn;
 }
 
 // A result ends the game: there is no reply to ponder on any more.
 after_t on_result(const char *) {
-    if (frontend.game) frontend.game->ponder_move = 0;
+    if (xboard_session().game) xboard_session().game->ponder_move = 0;
     return after_t::engine_turn;
 }
 
@@ -625,20 +630,21 @@ after_t on_time(const char *text) {
     }
     int t = time_ms(centiseconds, 10);
     t -= interface_reserve(t);
-    frontend.clock.time_left = t;
+    xboard_session().clock.time_left = t;
     // Under "st" the clock is only information: a fixed time per move stays in force.
-    if (!frontend.clock.fixed) frontend.clock.clock = true;
+    if (!xboard_session().clock.fixed) xboard_session().clock.clock = true;
     if (game_t *game = clocked_game()) {
         game->time_left[WHITE] = game->time_left[BLACK] = t;
-        if (!frontend.clock.fixed) use_clock(game);
+        if (!xboard_session().clock.fixed) use_clock(game);
     }
     return after_t::engine_turn;
 }
 
 after_t on_nps(const char *text) {
-    frontend.nodes_per_second = read_int_after(text, 4, frontend.nodes_per_second);
-    set_node_limit(frontend.seconds_per_move > 0 && frontend.nodes_per_second > 0 ? fixed_time_node_limit()
-                                                                                  : 0);
+    xboard_session().nodes_per_second = read_int_after(text, 4, xboard_session().nodes_per_second);
+    set_node_limit(xboard_session().seconds_per_move > 0 && xboard_session().nodes_per_second > 0
+                       ? fixed_time_node_limit()
+                       : 0);
     return after_t::engine_turn;
 }
 
@@ -669,7 +675,7 @@ after_t on_level(const char *text) {
     int base = time_ms(minutes * 60 + seconds, 1000);
     const int increment_ms = time_ms(increment, 1000);
     if (increment_ms == 0) base -= interface_reserve(base);
-    clock_settings_t &c = frontend.clock;
+    clock_settings_t &c = xboard_session().clock;
     c.fixed = false;
     c.fixed_ms = 0;
     c.clock = true;
@@ -690,13 +696,13 @@ after_t on_level(const char *text) {
 after_t on_memory(const char *text) {
     const int entries = read_table_memory(text);
     if (!entries) return after_t::engine_turn;
-    game_t *game = frontend.game;
+    game_t *game = xboard_session().game;
     hash_table_t *current = game ? game->transposition_table : nullptr;
     if (!current || current->size != entries) {
         hash_table_t *table = tt_create(entries);
         if (!table) {
             telluser_printf("Warning: not enough memory for %d hash entries, keeping %d\n", entries,
-                            current ? current->size : frontend.tt_entries);
+                            current ? current->size : xboard_session().tt_entries);
             return after_t::engine_turn;
         }
         if (game) {
@@ -706,7 +712,7 @@ after_t on_memory(const char *text) {
             tt_destroy(table);
         }
     }
-    frontend.tt_entries = entries;
+    xboard_session().tt_entries = entries;
     return after_t::engine_turn;
 }
 
@@ -718,7 +724,7 @@ after_t on_cores(const char *text) {
 after_t on_quit(const char *) { return after_t::quit; }
 
 after_t on_board(const char *) {
-    if (frontend.game) show_board(*frontend.game);
+    if (xboard_session().game) show_board(*xboard_session().game);
     return after_t::engine_turn;
 }
 
@@ -726,9 +732,9 @@ after_t on_board(const char *) {
 // add up to the total: piece squares, king placement and mobility enter it together, a quarter
 // of their sum.
 after_t on_eval(const char *) {
-    if (!frontend.game) return after_t::next_line;
+    if (!xboard_session().game) return after_t::next_line;
     eval_parts_t p;
-    evaluate_parts(frontend.game, p);
+    evaluate_parts(xboard_session().game, p);
     if (p.lone_king) {
         protocol_printf("Lone king ending: %d\n", p.total);
     } else {
@@ -770,11 +776,11 @@ after_t on_help(const char *) {
 
 after_t on_move(const char *text) {
     if (!*text) return after_t::engine_turn;
-    if (!frontend.game) {
+    if (!xboard_session().game) {
         protocol_printf("Illegal move: %s\n", text);
         return after_t::engine_turn;
     }
-    if (!parse_user_move(frontend.game, text)) protocol_printf("Illegal move: %s\n", text);
+    if (!parse_user_move(xboard_session().game, text)) protocol_printf("Illegal move: %s\n", text);
     return after_t::engine_turn;
 }
 
@@ -786,17 +792,17 @@ void print_perft_line(void *game, move_t move, uint64_t leaves) {
 
 // "perft N": the leaf count below every legal move of the current position, then the total.
 after_t on_perft(const char *text) {
-    if (!frontend.game) return after_t::next_line;
+    if (!xboard_session().game) return after_t::next_line;
     const char *number = after(text, 6);
     char *end = nullptr;
     const long long depth = std::strtoll(number, &end, 10);
     if (end == number) {
-        run_perft(*frontend.game, 1);
+        run_perft(*xboard_session().game, 1);
     } else if (depth < 0 || depth > MAX_PERFT_DEPTH) {
         // Refused before the conversion, so that a depth beyond an int does not wrap.
         telluser_printf("Warning: perft needs a depth from 0 to %d, not '%s'\n", MAX_PERFT_DEPTH, number);
     } else {
-        run_perft(*frontend.game, static_cast<int>(depth));
+        run_perft(*xboard_session().game, static_cast<int>(depth));
     }
     return after_t::engine_turn;
 }
@@ -870,9 +876,9 @@ bool row_matches(const row_t &row, const char *text) {
 
 // The moves that "lift" shows: those of the side to move, or none without a game.
 void rebuild_highlight_moves() {
-    frontend.highlight_moves.count = 0;
-    if (const game_t *game = frontend.game)
-        generate_moves(frontend.highlight_moves, game->board, game->board.side_to_move);
+    xboard_session().highlight_moves.count = 0;
+    if (const game_t *game = xboard_session().game)
+        generate_moves(xboard_session().highlight_moves, game->board, game->board.side_to_move);
 }
 
 } // namespace
@@ -1000,7 +1006,7 @@ void print_features() {
 void send_highlight(const game_t *game, int square) {
     if (!game) return;
     bool marked[MAX_SQUARES] = {}, capture[MAX_SQUARES] = {};
-    const move_list_t &list = frontend.highlight_moves;
+    const move_list_t &list = xboard_session().highlight_moves;
     for (int i = 0; i < list.count; i++) {
         const move_t m = list.moves[i];
         if (pickup_count(m) == 0 || move_from(m) != square) continue;
@@ -1062,7 +1068,7 @@ int run_perft_command(int depth, const char *variant, const char *fen) {
         std::fprintf(stderr, "quarn: could not initialise the game\n");
         return 1;
     }
-    new_game(game, frontend.tt_entries);
+    new_game(game, xboard_session().tt_entries);
     game->error_out = command_line_error;
     rename_squares_for_interface();
     if (fen && !read_fen(game, fen)) {
@@ -1075,8 +1081,8 @@ int run_perft_command(int depth, const char *variant, const char *fen) {
 }
 
 void release_game() {
-    free_game(frontend.game);
-    frontend.game = nullptr;
+    free_game(xboard_session().game);
+    xboard_session().game = nullptr;
 }
 
 void quit_program() {
@@ -1099,25 +1105,33 @@ bool handle_command_line(char *line) {
             handler = row.handler;
             break;
         }
-    const game_t *game = frontend.game;
+    const game_t *game = xboard_session().game;
     const uint64_t key = game ? game->board.position_hash : 0;
     const int moves = game ? game->history_length : 0;
     after_t next = handler(text);
-    game = frontend.game;
+    game = xboard_session().game;
     if (handler == on_new || handler == on_variant || handler == on_setboard || handler == on_go || !game ||
         game->board.position_hash != key || game->history_length != moves)
-        frontend.result_claimed = false;
+        xboard_session().result_claimed = false;
     if (handler != on_undo &&
         (handler == on_new || handler == on_variant || handler == on_setboard || handler == on_go || !game ||
          game->board.position_hash != key || game->history_length != moves))
-        frontend.waits_after_undo = false;
+        xboard_session().waits_after_undo = false;
     if (next == after_t::quit) return false;
-    if (next == after_t::engine_turn && frontend.game) engine_turn(frontend.game);
+    if (next == after_t::engine_turn && xboard_session().game) engine_turn(xboard_session().game);
     rebuild_highlight_moves();
     return true;
 }
 
-int run_protocol(const char *variant_file, other_protocol_fn_t other_protocol) {
+namespace {
+session_t own_session;
+session_t *served_session = &own_session;
+} // namespace
+
+session_t &xboard_session() { return *served_session; }
+
+int run_protocol(session_t &session, const char *variant_file, other_protocol_fn_t other_protocol) {
+    served_session = &session;
     if (variant_file) {
         variant_file_state.path = variant_file;
         variant_file_state.has_path = true;
@@ -1148,8 +1162,8 @@ int run_protocol(const char *variant_file, other_protocol_fn_t other_protocol) {
     static char line[MAX_LINE_LENGTH + 1];
     bool first_command = true;
     for (;;) {
-        game_t *game = frontend.game;
-        if (frontend.ponder_enabled && game && game->ponder_move && !input_pending()) {
+        game_t *game = xboard_session().game;
+        if (xboard_session().ponder_enabled && game && game->ponder_move && !input_pending()) {
             line[0] = 0;
         } else if (!read_input_line(line, sizeof line)) {
             break;
@@ -1158,12 +1172,16 @@ int run_protocol(const char *variant_file, other_protocol_fn_t other_protocol) {
         if (first_command && *skip_blanks(line)) {
             first_command = false;
             if (other_protocol) {
-                const int status = other_protocol(line, variant_file);
-                if (status >= 0) return status;
+                const int status = other_protocol(session, line, variant_file);
+                if (status >= 0) {
+                    served_session = &own_session;
+                    return status;
+                }
             }
         }
         if (!handle_command_line(line)) break;
     }
     release_game();
+    served_session = &own_session;
     return 0;
 }

@@ -7,11 +7,15 @@
 
 // Another protocol the first command may choose: given that command, it serves the input from
 // there on and returns the exit status, or returns -1 when the command is not its own.
-using other_protocol_fn_t = int (*)(const char *first_command, const char *variant_file);
+using other_protocol_fn_t = int (*)(session_t &session, const char *first_command, const char *variant_file);
 
 // Runs the engine until "quit" or end of input; returns the exit status (always 0, or the other
 // protocol's when the first command chose it).
-int run_protocol(const char *variant_file, other_protocol_fn_t other_protocol = nullptr);
+int run_protocol(session_t &session, const char *variant_file, other_protocol_fn_t other_protocol = nullptr);
+
+// The session the loop serves: the one run_protocol was given or, before it runs (the command
+// line's perft, a test that carries out commands alone), one of the loop's own.
+session_t &xboard_session();
 
 // Handles one command line (already cut at its line feed) as the main loop does.
 // Returns false when the command ends the program.

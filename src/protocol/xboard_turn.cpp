@@ -76,16 +76,16 @@ search_result_t search_serving_input(game_t *game, int depth_limit, bool (*handl
 }
 
 void think_and_answer(game_t *game) {
-    if (!frontend.interface_seen && !frontend.clock.fixed && !frontend.clock.clock)
+    if (!xboard_session().interface_seen && !xboard_session().clock.fixed && !xboard_session().clock.clock)
         use_fixed_time(game, CONSOLE_MOVE_TIME_MS);
-    if (frontend.nodes_per_second >= 0 && frontend.seconds_per_move == 0) {
+    if (xboard_session().nodes_per_second >= 0 && xboard_session().seconds_per_move == 0) {
         protocol_printf("telluser Warning: specifying NPS without fixed time per move is not implemented\n");
-        game->node_limit = static_cast<uint64_t>(frontend.nodes_per_second);
+        game->node_limit = static_cast<uint64_t>(xboard_session().nodes_per_second);
     }
-    if (frontend.result_claimed) return;
+    if (xboard_session().result_claimed) return;
     if (game_verdict_t verdict; bare_king_verdict(*game, verdict)) {
         print_verdict(verdict);
-        frontend.result_claimed = true;
+        xboard_session().result_claimed = true;
         return;
     }
     game->pondering = false;
@@ -93,13 +93,13 @@ void think_and_answer(game_t *game) {
     const bool searched = !clock_nearly_gone(game);
     search_move_dropped = false;
     const search_result_t result =
-        search_serving_input(game, frontend.depth_limit, search_command_handler, false);
+        search_serving_input(game, xboard_session().depth_limit, search_command_handler, false);
     // The command that stopped the search is carried out by the main loop, as if the engine had
     // not begun to think.
     if (search_move_dropped) return;
     if (!result.found) {
         print_verdict(no_move_verdict(*game));
-        frontend.result_claimed = true;
+        xboard_session().result_claimed = true;
         return;
     }
     make_move(*game, result.best);
@@ -120,7 +120,7 @@ bool keeps_search_going(const char *text) {
         return true;
     }
     if (!has_command_word(text, "memory")) return false;
-    if (const int entries = read_table_memory(text)) frontend.tt_entries = entries;
+    if (const int entries = read_table_memory(text)) xboard_session().tt_entries = entries;
     return true;
 }
 
@@ -210,7 +210,7 @@ void carry_out_analysis_command(game_t *game) {
         return;
     }
     if (is("new")) {
-        new_game(game, frontend.tt_entries);
+        new_game(game, xboard_session().tt_entries);
         return;
     }
     // A result ends the game, and with it its analysis.
@@ -227,7 +227,7 @@ void carry_out_analysis_command(game_t *game) {
     // ended; its analysis starts from the new start position.
     if (is("variant")) {
         game->analysing = false;
-        frontend.analysis_resumes = true;
+        xboard_session().analysis_resumes = true;
         defer_input_line(text);
         return;
     }
@@ -261,10 +261,10 @@ void engine_analysis(game_t *game) {
 }
 
 void engine_turn(game_t *game) {
-    if (!frontend.force_mode) {
-        if (game->board.side_to_move == frontend.engine_side) {
-            if (!frontend.waits_after_undo) think_and_answer(game);
-        } else if (frontend.ponder_enabled && game->ponder_move) {
+    if (!xboard_session().force_mode) {
+        if (game->board.side_to_move == xboard_session().engine_side) {
+            if (!xboard_session().waits_after_undo) think_and_answer(game);
+        } else if (xboard_session().ponder_enabled && game->ponder_move) {
             ponder(game);
         }
     }
@@ -282,9 +282,9 @@ bool search_command_handler(game_t *game) {
     if (is("random"))
         defer_input_line(text);
     else if (is("easy"))
-        frontend.ponder_enabled = false;
+        xboard_session().ponder_enabled = false;
     else if (is("hard"))
-        frontend.ponder_enabled = true;
+        xboard_session().ponder_enabled = true;
     else if (is("nopost")) {
         default_thinking_out = game->thinking_out = nullptr;
         search_set_thinking_out(nullptr);
@@ -330,7 +330,7 @@ bool analysis_command_handler(game_t *game) {
         return false;
     }
     if (is("easy") || is("hard")) {
-        frontend.ponder_enabled = text[0] == 'h';
+        xboard_session().ponder_enabled = text[0] == 'h';
         return false;
     }
     if (is("bk") || serve_beside_search(game, text)) return false;

@@ -2,8 +2,6 @@
 
 #include "search/time_control.h"
 
-frontend_t frontend;
-
 void install_clock(const clock_settings_t &c, game_t *game) {
     game->time_left[WHITE] = game->time_left[BLACK] = c.time_left;
     game->increment[WHITE] = game->increment[BLACK] = c.increment_ms;

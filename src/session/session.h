@@ -18,8 +18,8 @@ struct clock_settings_t {
     uint64_t node_limit = 0;
 };
 
-// Front-end state shared by the main loop and the engine's turn.
-struct frontend_t {
+// The engine session: the command line builds one and gives it to the protocol it serves.
+struct session_t {
     variant_constructor_t current_variant = variant_normal;
     variant_constructor_t fairy_variant = variant_normal;
     variant_constructor_t seirawan_variant = nullptr;
@@ -47,8 +47,6 @@ struct frontend_t {
     // Transposition-table entries of every game created from now on, chosen with "memory".
     int tt_entries = TT_DEFAULT_ENTRIES;
 };
-
-extern frontend_t frontend;
 
 // Copies the time control into the game and installs its time check.
 void install_clock(const clock_settings_t &c, game_t *game);

@@ -65,10 +65,10 @@ std::string prepare_script(const uint8_t *data, size_t size) {
 
 void reset_frontend() {
     release_game();
-    frontend = frontend_t{};
-    frontend.clock.fixed = true;
-    frontend.clock.fixed_ms = 1;
-    frontend.clock.node_limit = 2000;
+    xboard_session() = session_t{};
+    xboard_session().clock.fixed = true;
+    xboard_session().clock.fixed_ms = 1;
+    xboard_session().clock.node_limit = 2000;
     variant_file_state = {};
     variant_file_state.path = std::string(QUARN_TEST_DATA) + "/variants/two_names.txt";
     variant_file_state.has_path = true;
@@ -78,8 +78,9 @@ void reset_frontend() {
 }
 
 void check_state(const std::string &line) {
-    fuzz_require(frontend.engine_side == WHITE || frontend.engine_side == BLACK, "engine side", line);
-    game_t *game = frontend.game;
+    fuzz_require(xboard_session().engine_side == WHITE || xboard_session().engine_side == BLACK,
+                 "engine side", line);
+    game_t *game = xboard_session().game;
     if (!game) return;
     fuzz_require(!game->analysing && !game->pondering, "a search is still marked as running", line);
     fuzz_require(game->history_length >= 0 && game->history_length < game->history_capacity, "history length",

@@ -39,17 +39,17 @@ struct protocol_fixture : testing::Test {
     void SetUp() override {
         init_hash_keys();
         release_game();
-        frontend = frontend_t{};
+        xboard_session() = session_t{};
         default_thinking_out = nullptr;
         command("new");
         command("sd 1");
     }
     void TearDown() override {
         release_game();
-        frontend = frontend_t{};
+        xboard_session() = session_t{};
         default_thinking_out = protocol_printf;
     }
-    static int table_size() { return frontend.game->transposition_table->size; }
+    static int table_size() { return xboard_session().game->transposition_table->size; }
 
     struct answer_t {
         bool stop;     // the handler ended the search
@@ -63,7 +63,7 @@ struct protocol_fixture : testing::Test {
         answer_t answer{true, true};
         if (write(fds[1], text.data(), text.size()) == ssize_t(text.size())) {
             set_input_descriptor(fds[0]);
-            answer.stop = handler(frontend.game);
+            answer.stop = handler(xboard_session().game);
             answer.deferred = input_pending(); // the pipe stays open: only a deferred line counts
             set_input_descriptor(0);
         }
@@ -175,15 +175,15 @@ TEST_F(protocol_fixture, IgnoredCommandsChangeNothing) {
         "result 1-0 {Black lost on time}",
         "result 1-0 {Black resigns, hard fought}",
     };
-    const uint64_t key = frontend.game->board.position_hash;
+    const uint64_t key = xboard_session().game->board.position_hash;
     for (const char *line : lines) {
         command(line);
-        EXPECT_EQ(frontend.game->board.position_hash, key) << line;
-        EXPECT_EQ(frontend.game->history_length, 0) << line;
-        EXPECT_EQ(frontend.engine_side, BLACK) << line;
-        EXPECT_FALSE(frontend.force_mode) << line;
-        EXPECT_FALSE(frontend.ponder_enabled) << line;
-        EXPECT_FALSE(frontend.clock.clock) << line;
+        EXPECT_EQ(xboard_session().game->board.position_hash, key) << line;
+        EXPECT_EQ(xboard_session().game->history_length, 0) << line;
+        EXPECT_EQ(xboard_session().engine_side, BLACK) << line;
+        EXPECT_FALSE(xboard_session().force_mode) << line;
+        EXPECT_FALSE(xboard_session().ponder_enabled) << line;
+        EXPECT_FALSE(xboard_session().clock.clock) << line;
         EXPECT_EQ(default_thinking_out, nullptr) << line;
     }
     for (const char *line : lines) {
@@ -194,15 +194,15 @@ TEST_F(protocol_fixture, IgnoredCommandsChangeNothing) {
             if (handler != search_command_handler && has_command_word(line, "result"))
                 continue; // ends analysis, and the game pondered on
 
-            frontend.game->analysing = handler == analysis_command_handler;
+            xboard_session().game->analysing = handler == analysis_command_handler;
             const answer_t answer = in_search(handler, line);
             EXPECT_FALSE(answer.stop) << line;
             EXPECT_FALSE(answer.deferred) << line << ": left for the main loop";
-            EXPECT_TRUE(frontend.game->analysing == (handler == analysis_command_handler)) << line;
-            frontend.game->analysing = false;
-            EXPECT_EQ(frontend.game->board.position_hash, key) << line;
-            EXPECT_FALSE(frontend.ponder_enabled) << line;
-            EXPECT_EQ(frontend.game->thinking_out, nullptr) << line;
+            EXPECT_TRUE(xboard_session().game->analysing == (handler == analysis_command_handler)) << line;
+            xboard_session().game->analysing = false;
+            EXPECT_EQ(xboard_session().game->board.position_hash, key) << line;
+            EXPECT_FALSE(xboard_session().ponder_enabled) << line;
+            EXPECT_EQ(xboard_session().game->thinking_out, nullptr) << line;
         }
     }
 }
@@ -271,16 +271,16 @@ TEST_F(protocol_fixture, InSearchCommandsStopOnlyTheSearchTheyChange) {
         {analyse, "setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1", true, false},
         {analyse, "option Variant fairy selects=Amazon (8x8)", true, false},
     };
-    const uint64_t key = frontend.game->board.position_hash;
+    const uint64_t key = xboard_session().game->board.position_hash;
     for (const auto &c : cases) {
-        frontend.game->analysing = c.handler == analyse;
+        xboard_session().game->analysing = c.handler == analyse;
         const answer_t answer = in_search(c.handler, c.line);
         EXPECT_EQ(answer.stop, c.stop) << c.line;
         EXPECT_EQ(answer.deferred, c.deferred) << c.line;
         // Nothing is carried out on the position while the search may still read it.
-        EXPECT_EQ(frontend.game->board.position_hash, key) << c.line;
-        EXPECT_EQ(frontend.game->history_length, 0) << c.line;
-        frontend.game->analysing = false;
+        EXPECT_EQ(xboard_session().game->board.position_hash, key) << c.line;
+        EXPECT_EQ(xboard_session().game->history_length, 0) << c.line;
+        xboard_session().game->analysing = false;
         char line[256];
         while (deferred_input_pending()) read_input_line(line, sizeof line);
     }
@@ -297,17 +297,17 @@ TEST_F(protocol_fixture, TheConsoleAloneGetsADefaultTimePerMove) {
     };
     for (const auto &c : cases) {
         release_game();
-        frontend = frontend_t{};
+        xboard_session() = session_t{};
         if (*c.first) command(c.first);
         command("new");
         command("sd 1");
         command("e2e4");
-        ASSERT_EQ(frontend.game->history_length, 2) << c.first;
+        ASSERT_EQ(xboard_session().game->history_length, 2) << c.first;
         if (c.fixed_ms < 0) {
-            EXPECT_EQ(frontend.game->time_check_fn, nullptr) << c.first;
+            EXPECT_EQ(xboard_session().game->time_check_fn, nullptr) << c.first;
         } else {
-            EXPECT_NE(frontend.game->time_check_fn, nullptr) << c.first;
-            EXPECT_EQ(frontend.game->fixed_move_time, c.fixed_ms) << c.first;
+            EXPECT_NE(xboard_session().game->time_check_fn, nullptr) << c.first;
+            EXPECT_EQ(xboard_session().game->fixed_move_time, c.fixed_ms) << c.first;
         }
     }
 }

@@ -148,10 +148,10 @@ TEST(TimeControl, LevelAndTimeCommands) {
     };
     for (const auto &c : cases) {
         command(c.line);
-        EXPECT_EQ(frontend.clock.time_left, c.time_left) << c.line;
-        EXPECT_EQ(frontend.clock.increment_ms, c.increment_ms) << c.line;
-        EXPECT_EQ(frontend.clock.moves_per_control, c.moves) << c.line;
-        EXPECT_TRUE(frontend.clock.clock);
+        EXPECT_EQ(xboard_session().clock.time_left, c.time_left) << c.line;
+        EXPECT_EQ(xboard_session().clock.increment_ms, c.increment_ms) << c.line;
+        EXPECT_EQ(xboard_session().clock.moves_per_control, c.moves) << c.line;
+        EXPECT_TRUE(xboard_session().clock.clock);
     }
     struct {
         const char *line;
@@ -162,15 +162,15 @@ TEST(TimeControl, LevelAndTimeCommands) {
     };
     for (const auto &c : fixed_cases) {
         command(c.line);
-        EXPECT_EQ(frontend.clock.fixed_ms, c.fixed_ms) << c.line;
-        EXPECT_TRUE(frontend.clock.fixed) << c.line;
+        EXPECT_EQ(xboard_session().clock.fixed_ms, c.fixed_ms) << c.line;
+        EXPECT_TRUE(xboard_session().clock.fixed) << c.line;
     }
     command("nps 1000");
-    EXPECT_EQ(frontend.clock.node_limit, 10000u);
+    EXPECT_EQ(xboard_session().clock.node_limit, 10000u);
     command("st 0.5");
-    EXPECT_EQ(frontend.clock.node_limit, 500u);
+    EXPECT_EQ(xboard_session().clock.node_limit, 500u);
     command("maxnodes 5000");
-    EXPECT_EQ(frontend.clock.node_limit, 5000u);
+    EXPECT_EQ(xboard_session().clock.node_limit, 5000u);
 }
 
 } // namespace
