@@ -235,46 +235,46 @@ void option_play(const char *value) {
 
 void option_fairy_selects(const char *text) {
     const char *value = after(text, 28);
-    variant_constructor_t previous = xboard_session().fairy_variant;
+    variant_constructor_t previous = xboard_state().fairy_variant;
     // A name of the file's own is the file's variant, even where it holds a built-in word.
     const char *name = after(text, 29);
     auto &names = variant_file_state.names;
     for (size_t i = 0; i < names.size(); i++)
         if (names[i] == name) {
             variant_file_state.index = static_cast<int>(i);
-            xboard_session().fairy_variant = file_variant;
+            xboard_state().fairy_variant = file_variant;
             return;
         }
     if (std::strstr(value, "Normal"))
-        xboard_session().fairy_variant = variant_normal;
+        xboard_state().fairy_variant = variant_normal;
     else if (std::strstr(value, "Maharaja"))
-        xboard_session().fairy_variant = variant_maharaja;
+        xboard_state().fairy_variant = variant_maharaja;
     else if (std::strstr(value, "Amazon"))
-        xboard_session().fairy_variant = variant_amazon;
+        xboard_state().fairy_variant = variant_amazon;
     else if (std::strstr(value, "Pocket Knight"))
-        xboard_session().fairy_variant = variant_pocket_knight;
+        xboard_state().fairy_variant = variant_pocket_knight;
     else if (std::strstr(text, "Indian Grand"))
-        xboard_session().fairy_variant = variant_indian_grand;
+        xboard_state().fairy_variant = variant_indian_grand;
     else if (std::strstr(text, "Grand"))
-        xboard_session().fairy_variant = variant_grand;
+        xboard_state().fairy_variant = variant_grand;
     else {
-        xboard_session().fairy_variant = variant_normal;
+        xboard_state().fairy_variant = variant_normal;
         telluser_printf("Warning: could not find variant '%s'\n", name);
         if (xboard_session().current_variant == previous)
-            xboard_session().current_variant = xboard_session().fairy_variant;
+            xboard_session().current_variant = xboard_state().fairy_variant;
     }
 }
 
 void option_seirawan_selects(const char *text) {
     const char *value = after(text, 31);
     if (std::strstr(value, "None"))
-        xboard_session().seirawan_variant = nullptr;
+        xboard_state().seirawan_variant = nullptr;
     else if (std::strstr(value, "Pocket Knight"))
-        xboard_session().seirawan_variant = variant_pocket_knight;
+        xboard_state().seirawan_variant = variant_pocket_knight;
     else if (std::strstr(value, "Burmese"))
-        xboard_session().seirawan_variant = variant_burmese;
+        xboard_state().seirawan_variant = variant_burmese;
     else
-        xboard_session().seirawan_variant = nullptr;
+        xboard_state().seirawan_variant = nullptr;
 }
 
 // ---- Games -------------------------------------------------------------------------------------
@@ -343,8 +343,8 @@ after_t start_new_game() {
     if (!create_current_game()) return after_t::next_line;
     xboard_session().depth_limit = 60;
     xboard_session().nodes_per_second = -1;
-    xboard_session().engine_side = BLACK;
-    xboard_session().force_mode = false;
+    xboard_state().engine_side = BLACK;
+    xboard_state().force_mode = false;
     return after_t::engine_turn;
 }
 
@@ -377,7 +377,7 @@ variant_constructor_t named_variant(const char *text) {
     for (const variant_word_t &row : variant_words) {
         if (!std::strstr(text, row.word)) continue;
         if (row.constructor) return row.constructor;
-        return row.word[0] == 's' ? xboard_session().seirawan_variant : xboard_session().fairy_variant;
+        return row.word[0] == 's' ? xboard_state().seirawan_variant : xboard_state().fairy_variant;
     }
     return nullptr;
 }
@@ -398,13 +398,13 @@ variant_constructor_t variant_by_name(const char *text) {
 // ---- Rows --------------------------------------------------------------------------------------
 
 after_t on_xboard(const char *) {
-    xboard_session().interface_seen = true;
+    xboard_state().interface_seen = true;
     protocol_printf("\n");
     return after_t::engine_turn;
 }
 
 after_t on_protover(const char *) {
-    xboard_session().interface_seen = true;
+    xboard_state().interface_seen = true;
     print_features();
     return after_t::engine_turn;
 }
@@ -469,8 +469,8 @@ void tell_other_board(const char *text) {
 
 after_t on_variant(const char *text) {
     xboard_session().current_variant = variant_by_name(text);
-    const bool analysing = xboard_session().analysis_resumes;
-    xboard_session().analysis_resumes = false;
+    const bool analysing = xboard_state().analysis_resumes;
+    xboard_state().analysis_resumes = false;
     if (!create_current_game()) return after_t::next_line;
     // A variant chosen during analysis is analysed from its start position.
     xboard_session().game->analysing = analysing;
@@ -484,14 +484,14 @@ after_t on_analyze(const char *) {
     if (!xboard_session().game) return after_t::next_line;
     default_thinking_out = protocol_printf;
     xboard_session().game->thinking_out = protocol_printf;
-    xboard_session().force_mode = true;
+    xboard_state().force_mode = true;
     xboard_session().game->analysing = true;
     engine_analysis(xboard_session().game);
     return after_t::next_line;
 }
 
 after_t on_force(const char *) {
-    xboard_session().force_mode = true;
+    xboard_state().force_mode = true;
     return after_t::engine_turn;
 }
 
@@ -504,8 +504,8 @@ void take_back_if_any() {
 
 after_t on_undo(const char *) {
     take_back_if_any();
-    if (const game_t *game = xboard_session().game; game && !xboard_session().force_mode)
-        xboard_session().waits_after_undo = game->board.side_to_move == xboard_session().engine_side;
+    if (const game_t *game = xboard_session().game; game && !xboard_state().force_mode)
+        xboard_state().waits_after_undo = game->board.side_to_move == xboard_state().engine_side;
     return after_t::engine_turn;
 }
 
@@ -531,9 +531,9 @@ after_t on_sd(const char *text) {
 }
 
 after_t on_go(const char *) {
-    xboard_session().force_mode = false;
+    xboard_state().force_mode = false;
     if (game_t *game = xboard_session().game) {
-        xboard_session().engine_side = game->board.side_to_move;
+        xboard_state().engine_side = game->board.side_to_move;
         if (const int m = game->moves_per_control) {
             const int p = game->history_length;
             const int k = p / 2 + (game->board.side_to_move == WHITE ? p % 2 : 0);
@@ -876,9 +876,9 @@ bool row_matches(const row_t &row, const char *text) {
 
 // The moves that "lift" shows: those of the side to move, or none without a game.
 void rebuild_highlight_moves() {
-    xboard_session().highlight_moves.count = 0;
+    xboard_state().highlight_moves.count = 0;
     if (const game_t *game = xboard_session().game)
-        generate_moves(xboard_session().highlight_moves, game->board, game->board.side_to_move);
+        generate_moves(xboard_state().highlight_moves, game->board, game->board.side_to_move);
 }
 
 } // namespace
@@ -1006,7 +1006,7 @@ void print_features() {
 void send_highlight(const game_t *game, int square) {
     if (!game) return;
     bool marked[MAX_SQUARES] = {}, capture[MAX_SQUARES] = {};
-    const move_list_t &list = xboard_session().highlight_moves;
+    const move_list_t &list = xboard_state().highlight_moves;
     for (int i = 0; i < list.count; i++) {
         const move_t m = list.moves[i];
         if (pickup_count(m) == 0 || move_from(m) != square) continue;
@@ -1112,11 +1112,11 @@ bool handle_command_line(char *line) {
     game = xboard_session().game;
     if (handler == on_new || handler == on_variant || handler == on_setboard || handler == on_go || !game ||
         game->board.position_hash != key || game->history_length != moves)
-        xboard_session().result_claimed = false;
+        xboard_state().result_claimed = false;
     if (handler != on_undo &&
         (handler == on_new || handler == on_variant || handler == on_setboard || handler == on_go || !game ||
          game->board.position_hash != key || game->history_length != moves))
-        xboard_session().waits_after_undo = false;
+        xboard_state().waits_after_undo = false;
     if (next == after_t::quit) return false;
     if (next == after_t::engine_turn && xboard_session().game) engine_turn(xboard_session().game);
     rebuild_highlight_moves();
@@ -1125,10 +1125,12 @@ bool handle_command_line(char *line) {
 
 namespace {
 session_t own_session;
+xboard_state_t loop_state;
 session_t *served_session = &own_session;
 } // namespace
 
 session_t &xboard_session() { return *served_session; }
+xboard_state_t &xboard_state() { return loop_state; }
 
 int run_protocol(session_t &session, const char *variant_file, other_protocol_fn_t other_protocol) {
     served_session = &session;

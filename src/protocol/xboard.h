@@ -5,6 +5,27 @@
 #include "board/game.h"
 #include "session/session.h"
 
+// The loop's own state beside the session: the variants its options chose, whether the engine
+// plays and which side, and what it has said of the position.
+struct xboard_state_t {
+    variant_constructor_t fairy_variant = variant_normal;
+    variant_constructor_t seirawan_variant = nullptr;
+    move_list_t highlight_moves;
+    bool force_mode = false;
+    int engine_side = BLACK;
+    // "xboard" or "protover" arrived: an interface drives the engine, and it always sends its
+    // time control; without one a person at a terminal does (see xboard_turn).
+    bool interface_seen = false;
+    // The engine has claimed the result of the position on the board; it says so once, not again
+    // after every later command, until the position changes or "go" asks it to move.
+    bool result_claimed = false;
+    // "variant" arrived during analysis: the game it starts is analysed too.
+    bool analysis_resumes = false;
+    // "undo" took back a move and left the engine on move: it does not answer with the same move
+    // at once, but waits until the position changes again or "go" asks it to move.
+    bool waits_after_undo = false;
+};
+
 // Another protocol the first command may choose: given that command, it serves the input from
 // there on and returns the exit status, or returns -1 when the command is not its own.
 using other_protocol_fn_t = int (*)(session_t &session, const char *first_command, const char *variant_file);
@@ -16,6 +37,7 @@ int run_protocol(session_t &session, const char *variant_file, other_protocol_fn
 // The session the loop serves: the one run_protocol was given or, before it runs (the command
 // line's perft, a test that carries out commands alone), one of the loop's own.
 session_t &xboard_session();
+xboard_state_t &xboard_state();
 
 // Handles one command line (already cut at its line feed) as the main loop does.
 // Returns false when the command ends the program.

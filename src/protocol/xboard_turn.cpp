@@ -76,16 +76,16 @@ search_result_t search_serving_input(game_t *game, int depth_limit, bool (*handl
 }
 
 void think_and_answer(game_t *game) {
-    if (!xboard_session().interface_seen && !xboard_session().clock.fixed && !xboard_session().clock.clock)
+    if (!xboard_state().interface_seen && !xboard_session().clock.fixed && !xboard_session().clock.clock)
         use_fixed_time(game, CONSOLE_MOVE_TIME_MS);
     if (xboard_session().nodes_per_second >= 0 && xboard_session().seconds_per_move == 0) {
         protocol_printf("telluser Warning: specifying NPS without fixed time per move is not implemented\n");
         game->node_limit = static_cast<uint64_t>(xboard_session().nodes_per_second);
     }
-    if (xboard_session().result_claimed) return;
+    if (xboard_state().result_claimed) return;
     if (game_verdict_t verdict; bare_king_verdict(*game, verdict)) {
         print_verdict(verdict);
-        xboard_session().result_claimed = true;
+        xboard_state().result_claimed = true;
         return;
     }
     game->pondering = false;
@@ -99,7 +99,7 @@ void think_and_answer(game_t *game) {
     if (search_move_dropped) return;
     if (!result.found) {
         print_verdict(no_move_verdict(*game));
-        xboard_session().result_claimed = true;
+        xboard_state().result_claimed = true;
         return;
     }
     make_move(*game, result.best);
@@ -227,7 +227,7 @@ void carry_out_analysis_command(game_t *game) {
     // ended; its analysis starts from the new start position.
     if (is("variant")) {
         game->analysing = false;
-        xboard_session().analysis_resumes = true;
+        xboard_state().analysis_resumes = true;
         defer_input_line(text);
         return;
     }
@@ -261,9 +261,9 @@ void engine_analysis(game_t *game) {
 }
 
 void engine_turn(game_t *game) {
-    if (!xboard_session().force_mode) {
-        if (game->board.side_to_move == xboard_session().engine_side) {
-            if (!xboard_session().waits_after_undo) think_and_answer(game);
+    if (!xboard_state().force_mode) {
+        if (game->board.side_to_move == xboard_state().engine_side) {
+            if (!xboard_state().waits_after_undo) think_and_answer(game);
         } else if (xboard_session().ponder_enabled && game->ponder_move) {
             ponder(game);
         }

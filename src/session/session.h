@@ -21,29 +21,13 @@ struct clock_settings_t {
 // The engine session: the command line builds one and gives it to the protocol it serves.
 struct session_t {
     variant_constructor_t current_variant = variant_normal;
-    variant_constructor_t fairy_variant = variant_normal;
-    variant_constructor_t seirawan_variant = nullptr;
     bool ponder_enabled = false;
-    move_list_t highlight_moves;
 
     game_t *game = nullptr;
-    bool force_mode = false;
-    int engine_side = BLACK;
     int depth_limit = 60;
     int nodes_per_second = -1;
     double seconds_per_move = 0; // "st", 0 = not given
     clock_settings_t clock;
-    // "xboard" or "protover" arrived: an interface drives the engine, and it always sends its
-    // time control; without one a person at a terminal does (see engine_turn).
-    bool interface_seen = false;
-    // The engine has claimed the result of the position on the board; it says so once, not again
-    // after every later command, until the position changes or "go" asks it to move.
-    bool result_claimed = false;
-    // "variant" arrived during analysis: the game it starts is analysed too.
-    bool analysis_resumes = false;
-    // "undo" took back a move and left the engine on move: it does not answer with the same move
-    // at once, but waits until the position changes again or "go" asks it to move.
-    bool waits_after_undo = false;
     // Transposition-table entries of every game created from now on, chosen with "memory".
     int tt_entries = TT_DEFAULT_ENTRIES;
 };

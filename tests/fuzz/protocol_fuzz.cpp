@@ -66,6 +66,7 @@ std::string prepare_script(const uint8_t *data, size_t size) {
 void reset_frontend() {
     release_game();
     xboard_session() = session_t{};
+    xboard_state() = xboard_state_t{};
     xboard_session().clock.fixed = true;
     xboard_session().clock.fixed_ms = 1;
     xboard_session().clock.node_limit = 2000;
@@ -78,8 +79,8 @@ void reset_frontend() {
 }
 
 void check_state(const std::string &line) {
-    fuzz_require(xboard_session().engine_side == WHITE || xboard_session().engine_side == BLACK,
-                 "engine side", line);
+    fuzz_require(xboard_state().engine_side == WHITE || xboard_state().engine_side == BLACK, "engine side",
+                 line);
     game_t *game = xboard_session().game;
     if (!game) return;
     fuzz_require(!game->analysing && !game->pondering, "a search is still marked as running", line);

@@ -40,6 +40,7 @@ struct protocol_fixture : testing::Test {
         init_hash_keys();
         release_game();
         xboard_session() = session_t{};
+        xboard_state() = xboard_state_t{};
         default_thinking_out = nullptr;
         command("new");
         command("sd 1");
@@ -47,6 +48,7 @@ struct protocol_fixture : testing::Test {
     void TearDown() override {
         release_game();
         xboard_session() = session_t{};
+        xboard_state() = xboard_state_t{};
         default_thinking_out = protocol_printf;
     }
     static int table_size() { return xboard_session().game->transposition_table->size; }
@@ -180,8 +182,8 @@ TEST_F(protocol_fixture, IgnoredCommandsChangeNothing) {
         command(line);
         EXPECT_EQ(xboard_session().game->board.position_hash, key) << line;
         EXPECT_EQ(xboard_session().game->history_length, 0) << line;
-        EXPECT_EQ(xboard_session().engine_side, BLACK) << line;
-        EXPECT_FALSE(xboard_session().force_mode) << line;
+        EXPECT_EQ(xboard_state().engine_side, BLACK) << line;
+        EXPECT_FALSE(xboard_state().force_mode) << line;
         EXPECT_FALSE(xboard_session().ponder_enabled) << line;
         EXPECT_FALSE(xboard_session().clock.clock) << line;
         EXPECT_EQ(default_thinking_out, nullptr) << line;
@@ -298,6 +300,7 @@ TEST_F(protocol_fixture, TheConsoleAloneGetsADefaultTimePerMove) {
     for (const auto &c : cases) {
         release_game();
         xboard_session() = session_t{};
+        xboard_state() = xboard_state_t{};
         if (*c.first) command(c.first);
         command("new");
         command("sd 1");
