@@ -919,6 +919,13 @@ bool handle_setting_during_search(const char *text) {
 
 void apply_time_control(game_t *game) { apply_clock(game); }
 
+void set_position_from_interface(game_t *game, const char *text) {
+    // The message names the text: an interface that sends a position it knows to be illegal (an
+    // empty board, to stop another engine's analysis) recognises its own text and shows nothing.
+    if (read_position(game, text, true) == fen_result_t::illegal)
+        protocol_printf("tellusererror Illegal position: %s\n", text);
+}
+
 bool has_command_word(const char *text, const char *word) {
     const size_t n = std::strlen(word);
     return std::strncmp(text, word, n) == 0 && (text[n] == '\0' || text[n] == ' ');

@@ -74,6 +74,10 @@ bool handle_setting_in_analysis(const char *text);
 // running search does not read, which take effect at the next one.
 bool handle_setting_during_search(const char *text);
 
+// "setboard": the position of the text when it is legal; a position play cannot reach is refused
+// with the protocol's "tellusererror Illegal position: " and the text, keeping the game as it was.
+void set_position_from_interface(game_t *game, const char *text);
+
 // Installs the time control last set by the interface in the game.
 void apply_time_control(game_t *game);
 

@@ -435,13 +435,6 @@ fen_result_t read_position(game_t *game, const char *text, bool legal_only) {
 
 bool read_fen(game_t *game, const char *text) { return read_position(game, text, false) == fen_result_t::ok; }
 
-void set_position_from_interface(game_t *game, const char *text) {
-    // The message names the text: an interface that sends a position it knows to be illegal (an
-    // empty board, to stop another engine's analysis) recognises its own text and shows nothing.
-    if (read_position(game, text, true) == fen_result_t::illegal)
-        protocol_printf("tellusererror Illegal position: %s\n", text);
-}
-
 namespace {
 
 // The types that partner the king in castling: those on the partner origins of the start

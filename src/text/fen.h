@@ -19,7 +19,3 @@ fen_result_t read_position(game_t *game, const char *text, bool legal_only);
 
 // read_position without the legality test: true when the text was read.
 bool read_fen(game_t *game, const char *text);
-
-// "setboard": the position of the text when it is legal; a position play cannot reach is refused
-// with the protocol's "tellusererror Illegal position: " and the text, keeping the game as it was.
-void set_position_from_interface(game_t *game, const char *text);
