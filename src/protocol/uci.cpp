@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "board/play.h"
 #include "board/position.h"
 #include "board/text.h"
 #include "board/zobrist.h"
@@ -147,6 +148,9 @@ void print_handshake(const uci_state_t &s) {
     protocol_printf("option name Move Overhead type spin default %d min 0 max %d\n", DEFAULT_MOVE_OVERHEAD_MS,
                     MAX_MOVE_OVERHEAD_MS);
     protocol_printf("option name Clear Hash type button\n");
+    // The play the engine was started with is the default, as in the xboard protocol.
+    protocol_printf("option name Play type combo default %s var specified var tuned\n",
+                    play_name(current_play()));
     protocol_printf("uciok\n");
 }
 
@@ -283,6 +287,10 @@ void set_option(uci_state_t &s, const std::string &name, const std::string &valu
     } else if (iequals(name, "Move Overhead")) {
         if (!read_number(value, 0, MAX_MOVE_OVERHEAD_MS, n)) return refuse("milliseconds from 0 to 5000");
         s.move_overhead = static_cast<int>(n);
+    } else if (iequals(name, "Play")) {
+        play_t play = current_play();
+        if (!parse_play(value.c_str(), play)) return refuse("\"specified\" or \"tuned\"");
+        select_play(play);
     } else if (iequals(name, "Clear Hash")) {
         renew_table(s);
     } else if (iequals(name, "VariantPath")) {
@@ -435,6 +443,8 @@ void report_iteration(const iteration_report_t &r) {
     if (!s || !s->game) return;
     line_shown.store(true, std::memory_order_relaxed);
     std::string text = "info depth " + std::to_string(r.depth);
+    // A line shown from the result of a search without a completed iteration has no such depth.
+    if (r.seldepth > 0) text += " seldepth " + std::to_string(r.seldepth);
     if (lines_reported > 1) text += " multipv " + std::to_string(r.multipv);
     text += " score ";
     if (r.score > MATE_BOUND)

@@ -55,6 +55,7 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
     const int alpha_in = alpha, beta_in = beta;
     m.pv_length[P] = P - 1;
     m.pv_from_hash[P] = 0;
+    if (P > w.seldepth) w.seldepth = P;
 
     // A. Immediate results.
     int rule_score = 0;

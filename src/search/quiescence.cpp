@@ -79,6 +79,7 @@ template <class B> int quiescence(search_worker_t &w, int alpha, int beta, int d
     m.pv_qdepth[P] = -depth;
     m.pv_length[P] = P - 1;
     m.pv_from_hash[P] = 0;
+    if (P > w.seldepth) w.seldepth = P;
     if (limits_reached(w)) return 0;
 
     const int side = board.side_to_move;

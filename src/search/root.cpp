@@ -324,7 +324,8 @@ bool print_line(const iteration_t &it, int E, const move_t *pv, int pv_length, i
     if (!out && !report) return false;
     if (report) {
         const int64_t ms = (clock_now_us() - it.t0) / 1000;
-        report({it.printed_depth, E, ms, total_moves_searched(w) + it.root_moves, pv, pv_length, multipv});
+        report({it.printed_depth, E, ms, total_moves_searched(w) + it.root_moves, pv, pv_length, multipv,
+                w.seldepth});
         return true;
     }
     const uint64_t centiseconds = static_cast<uint64_t>(clock_now_us() - it.t0) / 10000;
@@ -471,6 +472,7 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
         if (skips_iteration(w.id, d)) continue;
         iteration_t it{&w, t0, d + 1, pondered, 0};
         bool complete = true;
+        w.seldepth = 0;
         const uint64_t searched_before = w.stats.moves_searched;
         w.repetition_reach = NO_REPETITION_REACH;
         if (lines > 1) std::copy(root.score, root.score + n, previous_score);

@@ -53,7 +53,8 @@ struct iteration_report_t {
     uint64_t nodes = 0;
     const move_t *line = nullptr;
     int line_length = 0;
-    int multipv = 1; // the line's rank among the lines searched at once, best first
+    int multipv = 1;  // the line's rank among the lines searched at once, best first
+    int seldepth = 0; // the deepest ply a node of the iteration reached, quiescence included
 };
 using iteration_report_fn_t = void (*)(const iteration_report_t &report);
 // The most lines a search shows at once ("MultiPV"); the legal moves bound it too.
@@ -89,6 +90,7 @@ struct search_worker_t {
     uint64_t random_state = 0;
     bool hash_move_first = false; // the variant lets a node try its hash move before generating
     int quiescence_left = 0;      // nodes the current quiescence search may still visit
+    int seldepth = 0;             // the deepest ply a node of the current iteration reached
     // A table entry of the node's own depth ends the node too. With one worker only a deeper one
     // does; with several, the helpers' entries of the iteration worker 0 is in would otherwise
     // serve only as moves to try first.

@@ -34,10 +34,10 @@ constexpr int SLOWDOWN = 1;
 constexpr auto STOP_BOUND = milliseconds(50 * SLOWDOWN);
 constexpr auto READY_BOUND = milliseconds(100 * SLOWDOWN);
 
-const std::regex
-    INFO_LINE("info (depth [0-9]+ score (cp -?[0-9]+|mate -?[0-9]+) nodes [0-9]+ nps [0-9]+ "
-              "hashfull [0-9]+ time [0-9]+( pv( [a-p][0-9]+[a-p][0-9]+[a-z]?| [A-Z]@[a-p][0-9]+)+)?"
-              "|string .*)");
+const std::regex INFO_LINE(
+    "info (depth [0-9]+( seldepth [0-9]+)? score (cp -?[0-9]+|mate -?[0-9]+) nodes [0-9]+ nps [0-9]+ "
+    "hashfull [0-9]+ time [0-9]+( pv( [a-p][0-9]+[a-p][0-9]+[a-z]?| [A-Z]@[a-p][0-9]+)+)?"
+    "|string .*)");
 
 class uci_engine_t {
   public:
@@ -343,6 +343,72 @@ TEST(UciSearch, ShortClockAndMoveOverhead) {
         std::printf("%s: %.1f ms\n", c.go, took);
         EXPECT_LT(took, c.clock_ms * SLOWDOWN) << c.go;
     }
+}
+
+// The info lines of a fixed-depth search, up to its bestmove.
+std::vector<std::string> info_lines_of(uci_engine_t &e, const std::string &position, const std::string &go) {
+    e.send(position);
+    e.send(go);
+    std::vector<std::string> lines;
+    for (std::string line = e.next(); line.rfind("bestmove", 0) != 0 && line[0] != '<'; line = e.next())
+        if (line.rfind("info depth", 0) == 0) lines.push_back(line);
+    return lines;
+}
+
+int field_of(const std::string &line, const std::string &name) {
+    const size_t at = line.find(" " + name + " ");
+    return at == std::string::npos ? -1 : std::stoi(line.substr(at + name.size() + 2));
+}
+
+// seldepth counts the plies the iteration reached below its full width: never less than the
+// depth, and beyond it where captures go on (quiescence counts), for each iteration anew.
+TEST(UciSearch, SeldepthOfEveryIteration) {
+    uci_engine_t e;
+    ASSERT_GT(e.pid(), 0);
+    e.handshake();
+    const std::vector<std::string> lines = info_lines_of(
+        e, "position fen r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4", "go depth 6");
+    ASSERT_GE(lines.size(), 3u);
+    bool beyond = false;
+    for (const std::string &line : lines) {
+        const int depth = field_of(line, "depth"), seldepth = field_of(line, "seldepth");
+        EXPECT_GE(seldepth, depth) << line;
+        EXPECT_LT(seldepth, 80) << line;
+        beyond = beyond || seldepth > depth;
+    }
+    EXPECT_TRUE(beyond) << "no iteration went past its depth";
+    // A new search counts from its own first iteration.
+    const std::vector<std::string> again = info_lines_of(e, "position startpos", "go depth 2");
+    ASSERT_FALSE(again.empty());
+    EXPECT_LE(field_of(again.front(), "seldepth"), field_of(lines.back(), "seldepth"));
+    EXPECT_LT(field_of(again.front(), "seldepth"), 10) << again.front();
+}
+
+// The Play option chooses the numbers of the search, as the command line's --play does: the first
+// search of an engine counts other nodes under the tuned play, and the same again once the
+// specified play is chosen back. A value that is no play is refused and changes nothing. (Each
+// count comes from an engine of its own: the search's random ordering term goes on drawing from
+// one search to the next.)
+TEST(UciSearch, PlayOptionReachesTheSearch) {
+    auto nodes_under = [](const std::vector<std::string> &settings, const std::string &refusal = "") {
+        uci_engine_t e;
+        e.handshake();
+        for (const std::string &line : settings) e.send(line);
+        if (!refusal.empty()) { EXPECT_EQ(e.next(), refusal); }
+        const std::vector<std::string> lines =
+            info_lines_of(e, "position startpos moves e2e4 e7e5 g1f3 b8c6", "go depth 7");
+        return lines.empty() ? -1 : field_of(lines.back(), "nodes");
+    };
+    const std::string tuned = "setoption name Play value tuned",
+                      specified = "setoption name Play value specified";
+    const int specified_nodes = nodes_under({});
+    ASSERT_GT(specified_nodes, 0);
+    const int tuned_nodes = nodes_under({tuned});
+    EXPECT_NE(tuned_nodes, specified_nodes);
+    EXPECT_EQ(nodes_under({tuned, specified}), specified_nodes);
+    EXPECT_EQ(nodes_under({tuned, "setoption name Play value fastest"},
+                          "info string Error: option 'Play' needs \"specified\" or \"tuned\", not 'fastest'"),
+              tuned_nodes);
 }
 
 } // namespace
