@@ -31,6 +31,7 @@
 #include "search/time_control.h"
 #include "search/tt.h"
 #include "search/workers.h"
+#include "session/engine.h"
 #include "session/session.h"
 #include "text/fen.h"
 #include "text/uci_notation.h"
@@ -71,8 +72,7 @@ struct uci_state_t {
     std::vector<std::string> file_names; // its variants that can be built
     std::vector<std::string> file_words; // the words they are offered under, in the same order
 
-    // The game: rebuilt before it is next used when the variant or the file changed.
-    game_t *game = nullptr;
+    // The session's game is rebuilt before it is next used when the variant or the file changed.
     bool rebuild = true;
     std::string position = "startpos"; // the arguments of the last position set up
     bool king_takes_rook = false;      // castling written as Chess960 clients write it
@@ -172,15 +172,15 @@ int table_entries(long long megabytes) {
 
 // A new, empty table for the game of the size chosen; the old one stays when memory is short.
 void renew_table(uci_state_t &s) {
-    if (!s.game) return;
+    if (!s.session->game) return;
     hash_table_t *table = tt_create(s.session->tt_entries);
     if (!table) {
         info_printf("Warning: not enough memory for %d hash entries, keeping the table",
                     s.session->tt_entries);
         return;
     }
-    tt_destroy(s.game->transposition_table);
-    s.game->transposition_table = table;
+    tt_destroy(s.session->game->transposition_table);
+    s.session->game->transposition_table = table;
 }
 
 // Reads the variant file and offers the variants of it that can be built. An unreadable file
@@ -341,7 +341,7 @@ variant_constructor_t chosen_variant(const uci_state_t &s) {
 // Sets the position of the arguments of "position" up in the game; on a fault the game is left
 // in some position, and the message says why.
 bool set_up(uci_state_t &s, const std::string &arguments, bool tell) {
-    game_t *game = s.game;
+    game_t *game = s.session->game;
     const std::vector<std::string> words = words_of(arguments);
     size_t i = 1;
     std::string text;
@@ -381,17 +381,17 @@ bool set_up(uci_state_t &s, const std::string &arguments, bool tell) {
 
 // A game of the chosen variant; false (and none) when it cannot be built.
 bool build_game(uci_state_t &s) {
-    free_game(s.game);
-    s.game = chosen_variant(s)();
+    free_game(s.session->game);
+    s.session->game = chosen_variant(s)();
     s.rebuild = false;
-    if (!s.game) {
+    if (!s.session->game) {
         info_printf("Error: variant '%s' cannot be built", s.variant.c_str());
         return false;
     }
-    new_game(s.game, s.session->tt_entries);
-    s.game->error_out = info_printf;
-    s.game->thinking_out = nullptr;
-    s.king_takes_rook = s.chess960 || s.game->random_castling;
+    new_game(s.session->game, s.session->tt_entries);
+    s.session->game->error_out = info_printf;
+    s.session->game->thinking_out = nullptr;
+    s.king_takes_rook = s.chess960 || s.session->game->random_castling;
     // The position set up before the game was built anew, or the start position.
     if (!set_up(s, s.position, false)) {
         s.position = "startpos";
@@ -400,7 +400,7 @@ bool build_game(uci_state_t &s) {
     return true;
 }
 
-bool ensure_game(uci_state_t &s) { return (s.game && !s.rebuild) || build_game(s); }
+bool ensure_game(uci_state_t &s) { return (s.session->game && !s.rebuild) || build_game(s); }
 
 void on_position(uci_state_t &s, const std::string &line) {
     const std::string arguments = skip_blanks(line.c_str() + std::strlen("position"));
@@ -440,7 +440,7 @@ int64_t search_started_us = 0;
 
 void report_iteration(const iteration_report_t &r) {
     const uci_state_t *s = reporting;
-    if (!s || !s->game) return;
+    if (!s || !s->session->game) return;
     line_shown.store(true, std::memory_order_relaxed);
     std::string text = "info depth " + std::to_string(r.depth);
     // A line shown from the result of a search without a completed iteration has no such depth.
@@ -456,11 +456,12 @@ void report_iteration(const iteration_report_t &r) {
     const int64_t ms = std::max<int64_t>(0, r.elapsed_ms);
     text += " nodes " + std::to_string(r.nodes) + " nps " +
             std::to_string(r.nodes * 1000 / static_cast<uint64_t>(std::max<int64_t>(1, ms))) + " hashfull " +
-            std::to_string(tt_hashfull(s->game->transposition_table)) + " time " + std::to_string(ms);
+            std::to_string(tt_hashfull(s->session->game->transposition_table)) + " time " +
+            std::to_string(ms);
     if (r.line_length > 0) text += " pv";
     char buffer[UCI_MOVE_TEXT_SIZE];
     for (int i = 0; i < r.line_length; i++)
-        text += std::string(" ") + uci_move_text(*s->game, r.line[i], s->king_takes_rook, buffer);
+        text += std::string(" ") + uci_move_text(*s->session->game, r.line[i], s->king_takes_rook, buffer);
     text += '\n';
     write_stdout(text.data(), text.size());
 }
@@ -507,8 +508,8 @@ void apply_limits(const uci_state_t &s, game_t &game, const go_limits_t &l) {
 // The answer to a go: exactly one bestmove.
 void answer(uci_state_t &s, const search_result_t &r) {
     if (!r.found) {
-        s.game->root_in_check = r.root_in_check;
-        print_no_move(*s.game);
+        s.session->game->root_in_check = r.root_in_check;
+        print_no_move(*s.session->game);
         return;
     }
     if (!line_shown.load(std::memory_order_relaxed)) {
@@ -522,10 +523,10 @@ void answer(uci_state_t &s, const search_result_t &r) {
         report_iteration(shown);
     }
     char best[UCI_MOVE_TEXT_SIZE], reply[UCI_MOVE_TEXT_SIZE];
-    uci_move_text(*s.game, r.best, s.king_takes_rook, best);
+    uci_move_text(*s.session->game, r.best, s.king_takes_rook, best);
     if (r.ponder)
         protocol_printf("bestmove %s ponder %s\n", best,
-                        uci_move_text(*s.game, r.ponder, s.king_takes_rook, reply));
+                        uci_move_text(*s.session->game, r.ponder, s.king_takes_rook, reply));
     else
         protocol_printf("bestmove %s\n", best);
 }
@@ -533,25 +534,18 @@ void answer(uci_state_t &s, const search_result_t &r) {
 // Waits for the running search and answers with its move.
 void finish_search(uci_state_t &s) {
     if (!s.searching) return;
-    const search_result_t r = search_wait();
+    const search_result_t r = session_wait(*s.session);
     s.searching = false;
     answer(s, r);
     // How far a reply on the clock overran its allotment: a busy machine's delays are kept back
     // from the clocks that follow, as in the xboard protocol.
-    if (!s.held) note_reply_time(s.game);
+    if (!s.held) session_reply_sent(*s.session);
 }
 
 void start_search(uci_state_t &s, const go_limits_t &l) {
-    game_t &game = *s.game;
+    game_t &game = *s.session->game;
     apply_limits(s, game, l);
     ensure_history_room(game, 1);
-    move_list_t legal;
-    generate_legal_moves(game, legal);
-    if (legal.count == 0) {
-        game.root_in_check = in_check_test(game.board, game.board.side_to_move);
-        print_no_move(game);
-        return;
-    }
     forget_ended_history(game);
     // "searchmoves": every other root move is left out; a move that is not legal here is named
     // and left out of the list.
@@ -566,16 +560,6 @@ void start_search(uci_state_t &s, const go_limits_t &l) {
         }
     }
     lines_reported = search_multi_pv();
-    // With the clock nearly gone any search would cost more than the time left.
-    if (clock_nearly_gone(&game)) {
-        reporting = &s;
-        line_shown.store(false, std::memory_order_relaxed);
-        search_started_us = clock_now_us();
-        const search_result_t r = instant_reply(&game);
-        s.limits = l;
-        answer(s, r);
-        return;
-    }
     int depth = SEARCH_MAX_ITERATIONS;
     if (l.depth > 0) depth = static_cast<int>(std::min<long long>(l.depth, depth));
     // A mate in N moves is found within 2N - 1 plies.
@@ -583,7 +567,12 @@ void start_search(uci_state_t &s, const go_limits_t &l) {
     reporting = &s;
     line_shown.store(false, std::memory_order_relaxed);
     search_started_us = clock_now_us();
-    search_start(&game, depth);
+    session_think(*s.session, depth);
+    // No legal move, or the clock nearly gone: the answer is ready at once.
+    if (!session_searching(*s.session)) {
+        answer(s, session_wait(*s.session));
+        return;
+    }
     s.searching = true;
     s.held = l.infinite || l.ponder;
     s.unlimited = s.held || (l.move_time < 0 && l.time[game.board.side_to_move] < 0 && l.depth <= 0 &&
@@ -593,7 +582,7 @@ void start_search(uci_state_t &s, const go_limits_t &l) {
 
 void stop_search(uci_state_t &s) {
     if (!s.searching) return;
-    search_stop();
+    session_stop(*s.session);
     finish_search(s);
 }
 
@@ -645,7 +634,7 @@ void read_go(const std::vector<std::string> &words, go_limits_t &l) {
 void print_perft_move(void *context, move_t move, uint64_t leaves) {
     const uci_state_t &s = *static_cast<const uci_state_t *>(context);
     char text[UCI_MOVE_TEXT_SIZE];
-    protocol_printf("%s: %llu\n", uci_move_text(*s.game, move, s.king_takes_rook, text),
+    protocol_printf("%s: %llu\n", uci_move_text(*s.session->game, move, s.king_takes_rook, text),
                     static_cast<unsigned long long>(leaves));
 }
 
@@ -658,7 +647,7 @@ void on_go(uci_state_t &s, const std::string &line) {
             return;
         }
         if (!ensure_game(s)) return;
-        const uint64_t total = perft_divide(*s.game, static_cast<int>(depth), print_perft_move, &s);
+        const uint64_t total = perft_divide(*s.session->game, static_cast<int>(depth), print_perft_move, &s);
         protocol_printf("\nNodes searched: %llu\n\n", static_cast<unsigned long long>(total));
         return;
     }
@@ -676,8 +665,8 @@ void on_go(uci_state_t &s, const std::string &line) {
 // the pondering has filled.
 void on_ponderhit(uci_state_t &s) {
     if (!s.searching || !s.limits.ponder) return;
-    search_stop();
-    search_wait();
+    session_stop(*s.session);
+    session_wait(*s.session);
     s.searching = false;
     go_limits_t limits = s.limits;
     limits.ponder = false;
@@ -728,7 +717,7 @@ bool handle_line(uci_state_t &s, const char *raw) {
 // end of the input.
 bool next_line(uci_state_t &s, char *line, size_t capacity) {
     while (s.searching) {
-        if (search_finished() && !s.held) {
+        if (session_search_done(*s.session) && !s.held) {
             finish_search(s);
             break;
         }
@@ -736,7 +725,7 @@ bool next_line(uci_state_t &s, char *line, size_t capacity) {
     }
     if (read_input_line(line, capacity)) return true;
     // The end of the input: a search with a limit of its own runs to it, any other is stopped.
-    if (s.searching && s.unlimited) search_stop();
+    if (s.searching && s.unlimited) session_stop(*s.session);
     finish_search(s);
     return false;
 }
@@ -772,7 +761,7 @@ int run_uci(session_t &session, const char *variant_file) {
     static char line[MAX_LINE_LENGTH + 1];
     while (next_line(s, line, sizeof line))
         if (!handle_line(s, line)) break;
-    free_game(s.game);
-    s.game = nullptr;
+    free_game(s.session->game);
+    s.session->game = nullptr;
     return 0;
 }

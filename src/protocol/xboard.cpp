@@ -27,6 +27,7 @@
 #include "rules/perft.h"
 #include "search/time_control.h"
 #include "search/workers.h"
+#include "session/engine.h"
 #include "text/board_display.h"
 #include "text/fen.h"
 #include "text/notation.h"
@@ -1094,9 +1095,9 @@ void release_game() {
 
 void quit_program() {
     // The search reads the game's tables: it ends before they are freed.
-    if (search_running()) {
-        search_stop();
-        search_wait();
+    if (session_searching(xboard_session())) {
+        session_stop(xboard_session());
+        session_wait(xboard_session());
     }
     release_game();
     std::exit(0);

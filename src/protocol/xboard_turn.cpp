@@ -18,6 +18,7 @@
 #include "search/time_control.h"
 #include "search/workers.h"
 #include "session/claims.h"
+#include "session/engine.h"
 #include "text/fen.h"
 #include "text/notation.h"
 
@@ -50,18 +51,14 @@ constexpr int CONSOLE_MOVE_TIME_MS = 5000;
 // end of a search and the printing of its move.
 constexpr int SEARCH_POLL_MS = 2;
 
-// Runs the search on its own thread while this one serves the input: each line that arrives goes
+// Serves the input while the session's search runs on its own thread: each line that arrives goes
 // to the handler (which reads it), and a true answer stops the search. Once the input is closed
-// the engine's own search runs to its end, and pondering stops.
-search_result_t search_serving_input(game_t *game, int depth_limit, bool (*handler)(game_t *),
-                                     bool stop_at_end_of_input) {
-    // Nothing to search is answered at once, before any input is read: a command that follows a
-    // move that ends the game comes after the result.
-    if (nothing_to_search(*game)) return think(game, depth_limit);
-    // With the clock nearly gone any search would cost more than the time left.
-    if (clock_nearly_gone(game)) return instant_reply(game);
-    search_start(game, depth_limit);
-    while (!search_finished()) {
+// the engine's own search runs to its end, and pondering stops. A result that was ready at once
+// (nothing to search, the clock nearly gone) is answered before any input is read: a command that
+// follows a move that ends the game comes after the result.
+search_result_t serve_input_during_search(session_t &session, bool (*handler)(game_t *),
+                                          bool stop_at_end_of_input) {
+    while (!session_search_done(session)) {
         if (input_at_end()) {
             if (stop_at_end_of_input) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(SEARCH_POLL_MS)); // only its end can come
@@ -69,10 +66,10 @@ search_result_t search_serving_input(game_t *game, int depth_limit, bool (*handl
         }
         if (!wait_for_input(SEARCH_POLL_MS, true)) continue;
         // Once stopped, the move comes first: what follows waits for the main loop.
-        if (handler(game)) break;
+        if (handler(session.game)) break;
     }
-    search_stop();
-    return search_wait();
+    session_stop(session);
+    return session_wait(session);
 }
 
 void think_and_answer(game_t *game) {
@@ -90,10 +87,9 @@ void think_and_answer(game_t *game) {
     }
     game->pondering = false;
     game->ponder_move = 0;
-    const bool searched = !clock_nearly_gone(game);
     search_move_dropped = false;
-    const search_result_t result =
-        search_serving_input(game, xboard_session().depth_limit, search_command_handler, false);
+    session_think(xboard_session(), xboard_session().depth_limit);
+    const search_result_t result = serve_input_during_search(xboard_session(), search_command_handler, false);
     // The command that stopped the search is carried out by the main loop, as if the engine had
     // not begun to think.
     if (search_move_dropped) return;
@@ -105,7 +101,7 @@ void think_and_answer(game_t *game) {
     make_move(*game, result.best);
     game->ponder_move = result.ponder;
     print_move(*game, result.best);
-    if (searched) note_reply_time(game);
+    session_reply_sent(xboard_session());
     if (game->moves_to_go != 0 && --game->moves_to_go == 0) game->moves_to_go = game->moves_per_control;
 }
 
@@ -164,23 +160,10 @@ bool serve_beside_search(game_t *game, const char *text) {
 // "post"...) are carried out while it goes on. The expected reply comes from the table's line: it
 // is played only when it is legal here.
 void ponder(game_t *game) {
+    session_t &session = xboard_session();
+    if (!session_ponder(session)) return;
     const move_t expected = game->ponder_move;
-    const bool legal =
-        game->board.wide ? is_legal_move<u128>(*game, expected) : is_legal_move<uint64_t>(*game, expected);
-    if (!legal) {
-        game->ponder_move = 0;
-        return;
-    }
-    const time_check_fn_t time_check = game->time_check_fn;
-    game->node_limit = 0;
-    game->time_check_fn = nullptr;
-    game->pondering = true;
-    ensure_history_room(*game, 2 * MAX_PLY + 8);
-    make_move(*game, expected);
-    search_serving_input(game, SEARCH_MAX_ITERATIONS, ponder_command_handler, true);
-    unmake_move(*game);
-    game->time_check_fn = time_check;
-    game->pondering = false;
+    serve_input_during_search(session, ponder_command_handler, true);
     // The limits of the next move as the commands set them, those that came while pondering too.
     apply_time_control(game);
     // A search that ended by itself leaves nothing to ponder on until the opponent moves.
@@ -191,7 +174,8 @@ void ponder(game_t *game) {
 // limit once the search has ended by itself. True when the line changes what is analysed; it is
 // then kept in search_line for carry_out_analysis_command.
 bool next_analysis_command(game_t *game) {
-    return wait_for_input(search_finished() ? -1 : SEARCH_POLL_MS, true) && analysis_command_handler(game);
+    return wait_for_input(session_search_done(xboard_session()) ? -1 : SEARCH_POLL_MS, true) &&
+           analysis_command_handler(game);
 }
 
 // A command that changes what is analysed, with the search stopped.
@@ -242,20 +226,15 @@ void carry_out_analysis_command(game_t *game) {
 // starts again on the position it leaves while analysis goes on.
 void engine_analysis(game_t *game) {
     if (!game->analysing) return;
-    const time_check_fn_t time_check = game->time_check_fn;
-    game->pondering = true;
-    game->node_limit = 0;
-    game->time_check_fn = nullptr;
+    session_t &session = xboard_session();
     while (game->analysing) {
-        search_start(game, SEARCH_MAX_ITERATIONS);
+        session_analyse(session);
         while (!next_analysis_command(game)) {}
-        search_stop();
-        game->ponder_move = search_wait().ponder;
+        session_stop(session);
+        game->ponder_move = session_wait(session).ponder;
         carry_out_analysis_command(game);
     }
-    game->time_check_fn = time_check;
-    game->pondering = false;
-    game->ponder_move = 0;
+    session_end_analysis(session);
     // Time commands sent during analysis were kept for the games that follow it.
     apply_time_control(game);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "board/game.h"
+#include "search/search.h"
 #include "search/tt.h"
 #include "variants/catalogue.h"
 
@@ -18,6 +19,21 @@ struct clock_settings_t {
     uint64_t node_limit = 0;
 };
 
+// The search the session runs: what it searches, and its result once it is over.
+enum class session_search_kind_t { none, move, ponder, analysis };
+
+struct session_search_t {
+    session_search_kind_t kind = session_search_kind_t::none;
+    bool running = false;  // on the search's thread; otherwise the result is ready
+    bool on_clock = false; // a search of the engine's move under the clock, not answered at once
+    move_t pondered = 0;   // the expected reply made on the board while pondering
+    // The game's own time check and node limit, kept aside while pondering or analysing.
+    time_check_fn_t time_check = nullptr;
+    uint64_t node_limit = 0;
+    bool limits_kept = false;
+    search_result_t result;
+};
+
 // The engine session: the command line builds one and gives it to the protocol it serves.
 struct session_t {
     variant_constructor_t current_variant = variant_normal;
@@ -30,6 +46,7 @@ struct session_t {
     clock_settings_t clock;
     // Transposition-table entries of every game created from now on, chosen with "memory".
     int tt_entries = TT_DEFAULT_ENTRIES;
+    session_search_t search;
 };
 
 // Copies the time control into the game and installs its time check.
