@@ -7,9 +7,6 @@
 #include <mutex>
 #include <unistd.h>
 
-printer_t default_thinking_out = protocol_printf;
-printer_t default_error_out = stderr_printf;
-
 namespace {
 
 constexpr size_t OUTPUT_BUFFER_SIZE = 65535; // at most 65534 characters and the terminating zero

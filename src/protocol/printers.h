@@ -14,6 +14,3 @@ void stderr_printf(const char *format, ...) QUARN_PRINTF(1, 2);
 
 // Writes raw bytes to standard output, retrying short writes.
 void write_stdout(const char *text, size_t length);
-
-extern printer_t default_thinking_out;
-extern printer_t default_error_out;

@@ -744,8 +744,8 @@ int run_uci(session_t &session, const char *variant_file) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     // A client may interrupt with SIGINT, which must not end the engine; on a terminal it does.
     if (!isatty(0)) std::signal(SIGINT, SIG_IGN);
-    default_thinking_out = nullptr;
-    default_error_out = info_printf;
+    session.thinking_out = nullptr;
+    session.error_out = info_printf;
     s.session->tt_entries = table_entries(DEFAULT_HASH_MB);
     search_set_iteration_report(report_iteration);
     // A search that ends by itself wakes the wait for input: its move goes out at once.

@@ -322,6 +322,8 @@ bool create_current_game(bool announce = true) {
     }
     new_game(xboard_session().game, xboard_session().tt_entries);
     game_t *game = xboard_session().game;
+    game->thinking_out = xboard_session().thinking_out;
+    game->error_out = xboard_session().error_out;
     apply_clock(game);
     game->moves_to_go = game->moves_per_control;
     if (announce && !game->xboard_pieces.empty() && !game->start_fen.empty()) {
@@ -434,7 +436,7 @@ after_t restrict_root_moves(const char *text, bool exclude) {
     const char *what = skip_blanks(after(text, 7));
     if (std::strcmp(what, "all") == 0) {
         exclude ? exclude_all_root_moves(*game) : include_all_root_moves(*game);
-    } else if (const move_t move = find_user_move(game, what, false)) {
+    } else if (const move_t move = find_user_move(game, what)) {
         exclude ? exclude_root_move(*game, move) : include_root_move(*game, move);
     } else {
         telluser_printf("Warning: %s needs a legal move or all, not '%s'\n", exclude ? "exclude" : "include",
@@ -483,7 +485,7 @@ after_t on_new(const char *) { return start_new_game(); }
 
 after_t on_analyze(const char *) {
     if (!xboard_session().game) return after_t::next_line;
-    default_thinking_out = protocol_printf;
+    xboard_session().thinking_out = protocol_printf;
     xboard_session().game->thinking_out = protocol_printf;
     xboard_state().force_mode = true;
     xboard_session().game->analysing = true;
@@ -592,13 +594,13 @@ after_t on_hard(const char *) {
 }
 
 after_t on_nopost(const char *) {
-    default_thinking_out = nullptr;
+    xboard_session().thinking_out = nullptr;
     if (xboard_session().game) xboard_session().game->thinking_out = nullptr;
     return after_t::engine_turn;
 }
 
 after_t on_post(const char *) {
-    default_thinking_out = protocol_printf;
+    xboard_session().thinking_out = protocol_printf;
     if (xboard_session().game) xboard_session().game->thinking_out = protocol_printf;
     return after_t::engine_turn;
 }
@@ -781,7 +783,7 @@ after_t on_move(const char *text) {
         protocol_printf("Illegal move: %s\n", text);
         return after_t::engine_turn;
     }
-    if (!parse_user_move(xboard_session().game, text)) protocol_printf("Illegal move: %s\n", text);
+    play_user_move(xboard_session().game, text);
     return after_t::engine_turn;
 }
 
@@ -1040,6 +1042,13 @@ void send_highlight(const game_t *game, int square) {
     protocol_printf("highlight %s\n", picture.c_str());
 }
 
+void play_user_move(game_t *game, const char *text) {
+    std::string legal_moves;
+    if (parse_user_move(game, text, &legal_moves)) return;
+    if (!legal_moves.empty()) stderr_printf("%s\n", legal_moves.c_str());
+    protocol_printf("Illegal move: %s\n", text);
+}
+
 void run_perft(game_t &game, int depth) {
     const uint64_t total = perft_divide(game, depth, print_perft_line, &game);
     protocol_printf("Nodes searched: %llu\n", static_cast<unsigned long long>(total));
@@ -1132,7 +1141,14 @@ bool handle_command_line(char *line) {
 }
 
 namespace {
-session_t own_session;
+// Before run_protocol, messages go to standard error: no interface listens yet.
+session_t loop_session() {
+    session_t session;
+    session.thinking_out = protocol_printf;
+    session.error_out = stderr_printf;
+    return session;
+}
+session_t own_session = loop_session();
 xboard_state_t loop_state;
 session_t *served_session = &own_session;
 } // namespace
@@ -1152,8 +1168,8 @@ int run_protocol(session_t &session, const char *variant_file, other_protocol_fn
     variant_file_state.report_out = telluser_printf;
     if (variant_file) check_file_variants(false);
     init_hash_keys();
-    default_thinking_out = protocol_printf;
-    default_error_out = telluser_printf;
+    xboard_session().thinking_out = protocol_printf;
+    xboard_session().error_out = telluser_printf;
     // Everything written goes out at once: the board display uses the C library, the printers write().
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     // Interfaces that do not accept "sigint=0" interrupt the engine with SIGINT; it must not kill

@@ -87,6 +87,10 @@ void print_features();
 // Frees the game and leaves the program with status 0.
 [[noreturn]] void quit_program();
 
+// Plays the interface's move, or answers "Illegal move: TEXT", with the legal moves on standard
+// error when none has the squares typed.
+void play_user_move(game_t *game, const char *text);
+
 // Answers "lift": a board picture of the targets of the moves in highlight_moves that start on
 // the square, "Y" for a quiet target and "R" for a capture. Nothing without a game.
 void send_highlight(const game_t *game, int square);

@@ -143,7 +143,7 @@ bool serve_beside_search(game_t *game, const char *text) {
     }
     if (is("nopost") || is("post")) {
         const printer_t out = text[0] == 'n' ? nullptr : protocol_printf;
-        default_thinking_out = game->thinking_out = out;
+        xboard_session().thinking_out = game->thinking_out = out;
         search_set_thinking_out(out);
         return true;
     }
@@ -216,7 +216,7 @@ void carry_out_analysis_command(game_t *game) {
         return;
     }
     if (std::strcmp(text, "quit") == 0) quit_program();
-    if (!parse_user_move(game, text)) protocol_printf("Illegal move: %s\n", text);
+    play_user_move(game, text);
 }
 
 } // namespace
@@ -265,10 +265,10 @@ bool search_command_handler(game_t *game) {
     else if (is("hard"))
         xboard_session().ponder_enabled = true;
     else if (is("nopost")) {
-        default_thinking_out = game->thinking_out = nullptr;
+        xboard_session().thinking_out = game->thinking_out = nullptr;
         search_set_thinking_out(nullptr);
     } else if (is("post")) {
-        default_thinking_out = game->thinking_out = protocol_printf;
+        xboard_session().thinking_out = game->thinking_out = protocol_printf;
         search_set_thinking_out(protocol_printf);
     } else if (text[0] == '?')
         return true;

@@ -47,6 +47,10 @@ struct session_t {
     // Transposition-table entries of every game created from now on, chosen with "memory".
     int tt_entries = TT_DEFAULT_ENTRIES;
     session_search_t search;
+    // The printers every game of the session is given: its thinking lines, and the messages of a
+    // position text it refuses.
+    printer_t thinking_out = nullptr;
+    printer_t error_out = nullptr;
 };
 
 // Copies the time control into the game and installs its time check.

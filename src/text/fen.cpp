@@ -13,7 +13,6 @@
 #include "board/zobrist.h"
 #include "eval/eval_cache.h"
 #include "pieces/builder.h"
-#include "protocol/printers.h"
 #include "rules/attacks.h"
 #include "search/search_memory.h"
 #include "search/tt.h"
@@ -478,7 +477,5 @@ void new_game(game_t *game, int table_entries) {
     game->release_tables = release_search_tables;
     game->analysing = game->pondering = false;
     game->ponder_move = 0;
-    game->thinking_out = default_thinking_out;
     game->thinking_move_text = move_to_interface_text;
-    game->error_out = default_error_out;
 }

@@ -7,7 +7,6 @@
 
 #include "board/position.h"
 #include "pieces/builder.h"
-#include "protocol/printers.h"
 #include "rules/movegen.h"
 
 namespace {
@@ -168,14 +167,13 @@ int typed_square(char file_char, char rank_char) {
     return make_square(file, rank);
 }
 
-void list_legal_moves(const move_list_t &list) {
-    std::string text = "# Legal moves: ";
+void list_legal_moves(const move_list_t &list, std::string &text) {
+    text = "# Legal moves: ";
     char buffer[MOVE_TEXT_SIZE];
     for (int i = 0; i < list.count; i++) {
         text += move_to_text(list.moves[i], buffer);
         text += ' ';
     }
-    stderr_printf("%s\n", text.c_str());
 }
 
 int find_typed_move(const move_list_t &list, const char *p, int length) {
@@ -215,7 +213,7 @@ int find_typed_move(const move_list_t &list, const char *p, int length) {
 
 } // namespace
 
-move_t find_user_move(game_t *game, const char *text, bool list_on_miss) {
+move_t find_user_move(game_t *game, const char *text, std::string *legal_moves) {
     if (!game || !text || !*text) return 0;
     // Only legal moves can match: a move that leaves the mover in check is refused like any other
     // unknown text, so the interface takes it back.
@@ -226,7 +224,7 @@ move_t find_user_move(game_t *game, const char *text, bool list_on_miss) {
     const int length = static_cast<int>(std::strlen(text));
     int index = find_typed_move(list, text, length);
     if (index < 0) {
-        if (list_on_miss) list_legal_moves(list);
+        if (legal_moves) list_legal_moves(list, *legal_moves);
         return 0;
     }
     move_t move = list.moves[index];
@@ -261,8 +259,8 @@ move_t find_user_move(game_t *game, const char *text, bool list_on_miss) {
     return move;
 }
 
-bool parse_user_move(game_t *game, const char *text) {
-    const move_t move = find_user_move(game, text, true);
+bool parse_user_move(game_t *game, const char *text, std::string *legal_moves) {
+    const move_t move = find_user_move(game, text, legal_moves);
     if (!move) return false;
     make_move(*game, move);
     return true;

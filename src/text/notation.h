@@ -2,6 +2,8 @@
 // interface's moves. The two writers are pure: a move and the notation tables in, text out.
 #pragma once
 
+#include <string>
+
 #include "board/game.h"
 
 // Coordinate text such as " e2-e4", "Ng1-f3", " e4xd5", " e7-e8Q", "N@e4" or "O-O". Writes into
@@ -20,10 +22,11 @@ const char *move_to_san(const game_t *game, move_t move, char *buffer);
 // a promotion is the one the interface knows the piece by when a game is given.
 const char *move_to_coordinates(const game_t *game, move_t move, char *buffer);
 
-// The typed move among the side to move's legal moves, or 0; on no match the legal moves are
-// listed on standard error when list_on_miss is set.
-move_t find_user_move(game_t *game, const char *text, bool list_on_miss);
+// The typed move among the side to move's legal moves, or 0. When no legal move has the typed
+// squares (or drop or castling), legal_moves, if given, gets the list of the legal moves in
+// coordinate text: "# Legal moves: Nb1-a3 Nb1-c3 ... ".
+move_t find_user_move(game_t *game, const char *text, std::string *legal_moves = nullptr);
 
-// Finds the typed move among the side to move's legal moves and plays it. On no match the legal
-// moves are listed on standard error ("# Legal moves: ..."). False when nothing was played.
-bool parse_user_move(game_t *game, const char *text);
+// Finds the typed move among the side to move's legal moves and plays it; false when nothing was
+// played, with the legal moves in legal_moves as find_user_move gives them.
+bool parse_user_move(game_t *game, const char *text, std::string *legal_moves = nullptr);

@@ -74,8 +74,8 @@ void reset_frontend() {
     variant_file_state.path = std::string(QUARN_TEST_DATA) + "/variants/two_names.txt";
     variant_file_state.has_path = true;
     scan_variant_names(variant_file_state.path);
-    default_thinking_out = protocol_printf;
-    default_error_out = telluser_printf;
+    xboard_session().thinking_out = protocol_printf;
+    xboard_session().error_out = telluser_printf;
 }
 
 void check_state(const std::string &line) {

@@ -41,7 +41,8 @@ struct protocol_fixture : testing::Test {
         release_game();
         xboard_session() = session_t{};
         xboard_state() = xboard_state_t{};
-        default_thinking_out = nullptr;
+        xboard_session().thinking_out = nullptr;
+        xboard_session().error_out = stderr_printf;
         command("new");
         command("sd 1");
     }
@@ -49,7 +50,8 @@ struct protocol_fixture : testing::Test {
         release_game();
         xboard_session() = session_t{};
         xboard_state() = xboard_state_t{};
-        default_thinking_out = protocol_printf;
+        xboard_session().thinking_out = protocol_printf;
+        xboard_session().error_out = stderr_printf;
     }
     static int table_size() { return xboard_session().game->transposition_table->size; }
 
@@ -186,7 +188,7 @@ TEST_F(protocol_fixture, IgnoredCommandsChangeNothing) {
         EXPECT_FALSE(xboard_state().force_mode) << line;
         EXPECT_FALSE(xboard_session().ponder_enabled) << line;
         EXPECT_FALSE(xboard_session().clock.clock) << line;
-        EXPECT_EQ(default_thinking_out, nullptr) << line;
+        EXPECT_EQ(xboard_session().thinking_out, nullptr) << line;
     }
     for (const char *line : lines) {
         if (has_command_word(line, "bk") || has_command_word(line, "exit") || has_command_word(line, "."))

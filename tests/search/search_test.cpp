@@ -614,7 +614,7 @@ TEST(RootMoves, AnExcludedMoveIsNeverPlayedNorShown) {
             multi_pv_t guard(lines);
             prepared_game_t game = thinking_game(mate_in_one);
             game->analysing = analysing;
-            const move_t mate = find_user_move(game.get(), "d1d8", false);
+            const move_t mate = find_user_move(game.get(), "d1d8");
             exclude_root_move(*game, mate);
             const search_result_t result = think(game.get(), 6);
             ASSERT_TRUE(result.found);
@@ -636,8 +636,8 @@ TEST(RootMoves, IncludeAfterExcludeAll) {
     prepared_game_t game = thinking_game(nullptr);
     game->analysing = true;
     exclude_all_root_moves(*game);
-    include_root_move(*game, find_user_move(game.get(), "a2a3", false));
-    include_root_move(*game, find_user_move(game.get(), "g1h3", false));
+    include_root_move(*game, find_user_move(game.get(), "a2a3"));
+    include_root_move(*game, find_user_move(game.get(), "g1h3"));
     ASSERT_TRUE(think(game.get(), 5).found);
     for (const auto &[depth, shown] : lines_by_depth()) {
         ASSERT_EQ(shown.size(), 2u) << printed;
@@ -656,7 +656,7 @@ TEST(RootMoves, IncludeAfterExcludeAll) {
 
     include_all_root_moves(*game);
     for (int i = 0; i < 2; i++)
-        include_root_move(*game, find_user_move(game.get(), "e2e4", false)); // not left out: no change
+        include_root_move(*game, find_user_move(game.get(), "e2e4")); // not left out: no change
     game->analysing = true;
     printed.clear();
     ASSERT_TRUE(think(game.get(), 4).found);
@@ -667,8 +667,8 @@ TEST(RootMoves, IncludeAfterExcludeAll) {
 // position set up again searches every move.
 TEST(RootMoves, TheSetHoldsForItsPositionOnly) {
     prepared_game_t game = thinking_game(mate_in_one);
-    const move_t mate = find_user_move(game.get(), "d1d8", false);
-    const move_t rook_move = find_user_move(game.get(), "d1d2", false);
+    const move_t mate = find_user_move(game.get(), "d1d8");
+    const move_t rook_move = find_user_move(game.get(), "d1d2");
     exclude_root_move(*game, mate);
     EXPECT_TRUE(root_move_excluded(*game, mate));
 

@@ -317,9 +317,10 @@ TEST(Fen, NullTextAndNewGame) {
     read_fen(game.get(), nullptr);
     EXPECT_TRUE(snapshot(*game) == before);
 
-    // new_game on a game in use replaces history and printers and sets the start position again.
-    const printer_t saved_error_out = default_error_out;
-    default_error_out = nullptr;
+    // new_game on a game in use replaces its history, keeps its printers and sets the start
+    // position again.
+    game->error_out = capture_error;
+    game->thinking_out = nullptr;
     game->analysing = game->pondering = true;
     game->ponder_move = 1;
     new_game(game.get());
@@ -328,9 +329,8 @@ TEST(Fen, NullTextAndNewGame) {
                         game->ep_victim_history.size(), game->check_history.size()})
         EXPECT_EQ(size, 1000u);
     EXPECT_EQ(game->repetition_count.size(), 65536u);
-    EXPECT_EQ(game->error_out, nullptr);
-    default_error_out = saved_error_out;
-    EXPECT_EQ(game->thinking_out, default_thinking_out);
+    EXPECT_EQ(game->error_out, capture_error);
+    EXPECT_EQ(game->thinking_out, nullptr);
     EXPECT_FALSE(game->analysing || game->pondering || game->ponder_move);
     EXPECT_EQ(game->board.side_to_move, WHITE);
     EXPECT_EQ(bb_count(game->board.colour_bb[BLACK]), 16);
