@@ -38,7 +38,7 @@ namespace {
 // What the loop does after a row's effect.
 enum class after_t { engine_turn, next_line, quit };
 
-using handler_t = after_t (*)(const char *text);
+using handler_t = after_t (*)(xboard_t &x, const char *text);
 
 enum class test_t { equals, first_char, command_word, ignored_command };
 
@@ -139,7 +139,7 @@ void rename_squares_for_interface();
 // before any interface listens), and the board sizes of the others are collected for the
 // variants feature. Building rewrites the process-wide tables, so a game in play has its
 // variant's tables built again (a file variant from the file and name it was built from).
-void check_file_variants(bool tell, const std::string &played_path = {},
+void check_file_variants(xboard_t &x, bool tell, const std::string &played_path = {},
                          const std::string &played_name = {}) {
     file_board_sizes.clear();
     std::vector<std::string> &names = variant_file_state.names;
@@ -172,13 +172,13 @@ void check_file_variants(bool tell, const std::string &played_path = {},
     names = offered;
     const auto at = std::find(names.begin(), names.end(), chosen);
     variant_file_state.index = at == names.end() ? 0 : static_cast<int>(at - names.begin());
-    if (xboard_session().game && xboard_session().current_variant) {
+    if (x.session.game && x.session.current_variant) {
         // The castling of a set-up position lives in the tables too: keep it.
         const auto saved = geometry;
         variant_file_state.report_out = nullptr;
-        game_t *again = xboard_session().current_variant == file_variant && !played_name.empty()
+        game_t *again = x.session.current_variant == file_variant && !played_name.empty()
                             ? build_file_variant(played_path.c_str(), played_name.c_str())
-                            : xboard_session().current_variant();
+                            : x.session.current_variant();
         variant_file_state.report_out = report;
         if (again) free_game(again);
         std::memcpy(geometry.castle_king_to, saved.castle_king_to, sizeof saved.castle_king_to);
@@ -191,7 +191,7 @@ void check_file_variants(bool tell, const std::string &played_path = {},
     }
 }
 
-void option_variant_file(const char *text) {
+void option_variant_file(xboard_t &x, const char *text) {
     std::string value = after(text, 34);
     size_t start = value.find_first_not_of(" \t\r\n\v\f");
     size_t end = value.find_last_not_of(" \t\r\n\v\f");
@@ -211,7 +211,7 @@ void option_variant_file(const char *text) {
         telluser_printf("Warning: cannot read variant file '%s'\n", value.c_str());
     else if (variant_file_state.names.empty())
         telluser_printf("Warning: no variants in file '%s'\n", value.c_str());
-    check_file_variants(true, played_path, played_name);
+    check_file_variants(x, true, played_path, played_name);
     if (variants_feature() != before) {
         announced_variants = variants_feature();
         protocol_printf("%s", announced_variants.c_str());
@@ -234,70 +234,69 @@ void option_play(const char *value) {
     select_play(play);
 }
 
-void option_fairy_selects(const char *text) {
+void option_fairy_selects(xboard_t &x, const char *text) {
     const char *value = after(text, 28);
-    variant_constructor_t previous = xboard_state().fairy_variant;
+    variant_constructor_t previous = x.state.fairy_variant;
     // A name of the file's own is the file's variant, even where it holds a built-in word.
     const char *name = after(text, 29);
     auto &names = variant_file_state.names;
     for (size_t i = 0; i < names.size(); i++)
         if (names[i] == name) {
             variant_file_state.index = static_cast<int>(i);
-            xboard_state().fairy_variant = file_variant;
+            x.state.fairy_variant = file_variant;
             return;
         }
     if (std::strstr(value, "Normal"))
-        xboard_state().fairy_variant = variant_normal;
+        x.state.fairy_variant = variant_normal;
     else if (std::strstr(value, "Maharaja"))
-        xboard_state().fairy_variant = variant_maharaja;
+        x.state.fairy_variant = variant_maharaja;
     else if (std::strstr(value, "Amazon"))
-        xboard_state().fairy_variant = variant_amazon;
+        x.state.fairy_variant = variant_amazon;
     else if (std::strstr(value, "Pocket Knight"))
-        xboard_state().fairy_variant = variant_pocket_knight;
+        x.state.fairy_variant = variant_pocket_knight;
     else if (std::strstr(text, "Indian Grand"))
-        xboard_state().fairy_variant = variant_indian_grand;
+        x.state.fairy_variant = variant_indian_grand;
     else if (std::strstr(text, "Grand"))
-        xboard_state().fairy_variant = variant_grand;
+        x.state.fairy_variant = variant_grand;
     else {
-        xboard_state().fairy_variant = variant_normal;
+        x.state.fairy_variant = variant_normal;
         telluser_printf("Warning: could not find variant '%s'\n", name);
-        if (xboard_session().current_variant == previous)
-            xboard_session().current_variant = xboard_state().fairy_variant;
+        if (x.session.current_variant == previous) x.session.current_variant = x.state.fairy_variant;
     }
 }
 
-void option_seirawan_selects(const char *text) {
+void option_seirawan_selects(xboard_t &x, const char *text) {
     const char *value = after(text, 31);
     if (std::strstr(value, "None"))
-        xboard_state().seirawan_variant = nullptr;
+        x.state.seirawan_variant = nullptr;
     else if (std::strstr(value, "Pocket Knight"))
-        xboard_state().seirawan_variant = variant_pocket_knight;
+        x.state.seirawan_variant = variant_pocket_knight;
     else if (std::strstr(value, "Burmese"))
-        xboard_state().seirawan_variant = variant_burmese;
+        x.state.seirawan_variant = variant_burmese;
     else
-        xboard_state().seirawan_variant = nullptr;
+        x.state.seirawan_variant = nullptr;
 }
 
 // ---- Games -------------------------------------------------------------------------------------
 
 // Copies the time control into the game and installs its time check.
-void apply_clock(game_t *game) { install_clock(xboard_session().clock, game); }
+void apply_clock(xboard_t &x, game_t *game) { install_clock(x.session.clock, game); }
 
 // The game whose clock fields a time command sets now: none while it is analysed, since analysis
 // runs without limits; the time control reaches it when analysis ends (apply_time_control).
-game_t *clocked_game() {
-    return xboard_session().game && !xboard_session().game->analysing ? xboard_session().game : nullptr;
+game_t *clocked_game(xboard_t &x) {
+    return x.session.game && !x.session.game->analysing ? x.session.game : nullptr;
 }
 
-void set_node_limit(uint64_t limit) {
-    xboard_session().clock.node_limit = limit;
-    if (game_t *game = clocked_game()) game->node_limit = limit;
+void set_node_limit(xboard_t &x, uint64_t limit) {
+    x.session.clock.node_limit = limit;
+    if (game_t *game = clocked_game(x)) game->node_limit = limit;
 }
 
 // The node limit of "nps" under "st": the nodes of the fixed time per move.
-uint64_t fixed_time_node_limit() {
-    return static_cast<uint64_t>(double(std::max(xboard_session().nodes_per_second, 0)) *
-                                 xboard_session().seconds_per_move);
+uint64_t fixed_time_node_limit(xboard_t &x) {
+    return static_cast<uint64_t>(double(std::max(x.session.nodes_per_second, 0)) *
+                                 x.session.seconds_per_move);
 }
 
 // Boards with more than 9 ranks name their ranks from 0, one character each ('0' + rank: the
@@ -313,24 +312,24 @@ void rename_squares_for_interface() {
 
 // Builds and prepares a game of the current variant; false (and no game) when it cannot be built.
 // "new" and "variant" announce the start position with a "setup" line; "setboard" brings its own.
-bool create_current_game(bool announce = true) {
-    release_game();
-    xboard_session().game = xboard_session().current_variant ? xboard_session().current_variant() : nullptr;
-    if (!xboard_session().game) {
+bool create_current_game(xboard_t &x, bool announce = true) {
+    release_game(x);
+    x.session.game = x.session.current_variant ? x.session.current_variant() : nullptr;
+    if (!x.session.game) {
         protocol_printf("telluser Could not initialise game!\n");
         return false;
     }
-    new_game(xboard_session().game, xboard_session().tt_entries);
-    game_t *game = xboard_session().game;
-    game->thinking_out = xboard_session().thinking_out;
-    game->error_out = xboard_session().error_out;
-    apply_clock(game);
+    new_game(x.session.game, x.session.tt_entries);
+    game_t *game = x.session.game;
+    game->thinking_out = x.session.thinking_out;
+    game->error_out = x.session.error_out;
+    apply_clock(x, game);
     game->moves_to_go = game->moves_per_control;
     if (announce && !game->xboard_pieces.empty() && !game->start_fen.empty()) {
         // A file variant's board size goes with its pieces, so that the interface sets up a board of
         // that size for the variant "fairy" without being told it by hand.
         const std::string &pieces = game->xboard_pieces;
-        if (xboard_session().current_variant == file_variant && pieces.back() == ')')
+        if (x.session.current_variant == file_variant && pieces.back() == ')')
             protocol_printf("setup %s %dx%d+0_fairy %s\n", pieces.c_str(), geometry.board_files,
                             geometry.board_ranks, game->start_fen.c_str());
         else
@@ -342,12 +341,12 @@ bool create_current_game(bool announce = true) {
     return true;
 }
 
-after_t start_new_game() {
-    if (!create_current_game()) return after_t::next_line;
-    xboard_session().depth_limit = 60;
-    xboard_session().nodes_per_second = -1;
-    xboard_state().engine_side = BLACK;
-    xboard_state().force_mode = false;
+after_t start_new_game(xboard_t &x) {
+    if (!create_current_game(x)) return after_t::next_line;
+    x.session.depth_limit = 60;
+    x.session.nodes_per_second = -1;
+    x.state.engine_side = BLACK;
+    x.state.force_mode = false;
     return after_t::engine_turn;
 }
 
@@ -376,23 +375,23 @@ const variant_word_t variant_words[] = {
 
 // The constructor a variant name selects, first matching word first. Null for a name that
 // selects nothing, and for "seirawan" while no variant is chosen for it.
-variant_constructor_t named_variant(const char *text) {
+variant_constructor_t named_variant(xboard_t &x, const char *text) {
     for (const variant_word_t &row : variant_words) {
         if (!std::strstr(text, row.word)) continue;
         if (row.constructor) return row.constructor;
-        return row.word[0] == 's' ? xboard_state().seirawan_variant : xboard_state().fairy_variant;
+        return row.word[0] == 's' ? x.state.seirawan_variant : x.state.fairy_variant;
     }
     return nullptr;
 }
 
-variant_constructor_t variant_by_name(const char *text) {
-    if (variant_constructor_t chosen = named_variant(text)) return chosen;
+variant_constructor_t variant_by_name(xboard_t &x, const char *text) {
+    if (variant_constructor_t chosen = named_variant(x, text)) return chosen;
     // Every word tested before "seirawan" selects a constructor, so a null here with the word in
     // the text means no variant is chosen for it.
     if (std::strstr(text, "seirawan")) {
         telluser_printf("Variant 'seirawan' is not supported, but can be used to play a number of"
                         "games that involve drops. Please select a variant from the menu.\n");
-        return xboard_session().current_variant;
+        return x.session.current_variant;
     }
     telluser_printf("Unknown variant '%s' selected, defaulting to normal\n", after(text, 8));
     return variant_normal;
@@ -400,19 +399,19 @@ variant_constructor_t variant_by_name(const char *text) {
 
 // ---- Rows --------------------------------------------------------------------------------------
 
-after_t on_xboard(const char *) {
-    xboard_state().interface_seen = true;
+after_t on_xboard(xboard_t &x, const char *) {
+    x.state.interface_seen = true;
     protocol_printf("\n");
     return after_t::engine_turn;
 }
 
-after_t on_protover(const char *) {
-    xboard_state().interface_seen = true;
+after_t on_protover(xboard_t &x, const char *) {
+    x.state.interface_seen = true;
     print_features();
     return after_t::engine_turn;
 }
 
-after_t on_nothing(const char *) { return after_t::engine_turn; }
+after_t on_nothing(xboard_t &, const char *) { return after_t::engine_turn; }
 
 // "option MultiPV=N": the lines of the searches from the next one on.
 void option_multi_pv(const char *value) {
@@ -430,8 +429,8 @@ void option_multi_pv(const char *value) {
 
 // "exclude MOVE", "include MOVE", "exclude all", "include all": the root moves that the searches
 // of the current position leave out. Any other position searches every move again.
-after_t restrict_root_moves(const char *text, bool exclude) {
-    game_t *game = xboard_session().game;
+after_t restrict_root_moves(xboard_t &x, const char *text, bool exclude) {
+    game_t *game = x.session.game;
     if (!game) return after_t::engine_turn;
     const char *what = skip_blanks(after(text, 7));
     if (std::strcmp(what, "all") == 0) {
@@ -445,14 +444,14 @@ after_t restrict_root_moves(const char *text, bool exclude) {
     return after_t::engine_turn;
 }
 
-after_t on_exclude(const char *text) { return restrict_root_moves(text, true); }
-after_t on_include(const char *text) { return restrict_root_moves(text, false); }
+after_t on_exclude(xboard_t &x, const char *text) { return restrict_root_moves(x, text, true); }
+after_t on_include(xboard_t &x, const char *text) { return restrict_root_moves(x, text, false); }
 
-after_t on_option(const char *text) {
+after_t on_option(xboard_t &x, const char *text) {
     const char *rest = after(text, 7);
-    if (std::strstr(rest, "Variant configuration file")) option_variant_file(text);
-    if (std::strstr(rest, "Variant fairy selects")) option_fairy_selects(text);
-    if (std::strstr(rest, "Variant seirawan selects")) option_seirawan_selects(text);
+    if (std::strstr(rest, "Variant configuration file")) option_variant_file(x, text);
+    if (std::strstr(rest, "Variant fairy selects")) option_fairy_selects(x, text);
+    if (std::strstr(rest, "Variant seirawan selects")) option_seirawan_selects(x, text);
     if (std::strncmp(rest, "Play=", 5) == 0) option_play(rest + 5);
     if (std::strncmp(rest, "MultiPV=", 8) == 0) option_multi_pv(rest + 8);
     return after_t::engine_turn;
@@ -460,83 +459,82 @@ after_t on_option(const char *text) {
 
 // "variant 10x8+0_fairy" names the board the interface has set up; the variant chosen for
 // "fairy" may have another, and the user should know what is played.
-void tell_other_board(const char *text) {
+void tell_other_board(xboard_t &x, const char *text) {
     const char *name = after(text, 8);
     int files = 0, ranks = 0, holdings = 0;
     if (std::sscanf(name, "%2dx%2d+%2d_", &files, &ranks, &holdings) != 3) return;
     if (files == geometry.board_files && ranks == geometry.board_ranks) return;
-    telluser_printf("Warning: %s plays %s on %dx%d, not %dx%d\n", name,
-                    xboard_session().game->variant_name.c_str(), geometry.board_files, geometry.board_ranks,
-                    files, ranks);
+    telluser_printf("Warning: %s plays %s on %dx%d, not %dx%d\n", name, x.session.game->variant_name.c_str(),
+                    geometry.board_files, geometry.board_ranks, files, ranks);
 }
 
-after_t on_variant(const char *text) {
-    xboard_session().current_variant = variant_by_name(text);
-    const bool analysing = xboard_state().analysis_resumes;
-    xboard_state().analysis_resumes = false;
-    if (!create_current_game()) return after_t::next_line;
+after_t on_variant(xboard_t &x, const char *text) {
+    x.session.current_variant = variant_by_name(x, text);
+    const bool analysing = x.state.analysis_resumes;
+    x.state.analysis_resumes = false;
+    if (!create_current_game(x)) return after_t::next_line;
     // A variant chosen during analysis is analysed from its start position.
-    xboard_session().game->analysing = analysing;
-    tell_other_board(text);
+    x.session.game->analysing = analysing;
+    tell_other_board(x, text);
     return after_t::engine_turn;
 }
 
-after_t on_new(const char *) { return start_new_game(); }
+after_t on_new(xboard_t &x, const char *) { return start_new_game(x); }
 
-after_t on_analyze(const char *) {
-    if (!xboard_session().game) return after_t::next_line;
-    xboard_session().thinking_out = protocol_printf;
-    xboard_session().game->thinking_out = protocol_printf;
-    xboard_state().force_mode = true;
-    xboard_session().game->analysing = true;
-    engine_analysis(xboard_session().game);
+after_t on_analyze(xboard_t &x, const char *) {
+    if (!x.session.game) return after_t::next_line;
+    x.session.thinking_out = protocol_printf;
+    x.session.game->thinking_out = protocol_printf;
+    x.state.force_mode = true;
+    x.session.game->analysing = true;
+    engine_analysis(x, x.session.game);
     return after_t::next_line;
 }
 
-after_t on_force(const char *) {
-    xboard_state().force_mode = true;
+after_t on_force(xboard_t &x, const char *) {
+    x.state.force_mode = true;
     return after_t::engine_turn;
 }
 
-void take_back_if_any() {
-    game_t *game = xboard_session().game;
+void take_back_if_any(xboard_t &x) {
+    game_t *game = x.session.game;
     if (!game || game->history_length == 0) return;
     take_back(*game);
     game->ponder_move = 0; // the expected reply of a position no longer on the board
 }
 
-after_t on_undo(const char *) {
-    take_back_if_any();
-    if (const game_t *game = xboard_session().game; game && !xboard_state().force_mode)
-        xboard_state().waits_after_undo = game->board.side_to_move == xboard_state().engine_side;
+after_t on_undo(xboard_t &x, const char *) {
+    take_back_if_any(x);
+    if (const game_t *game = x.session.game; game && !x.state.force_mode)
+        x.state.waits_after_undo = game->board.side_to_move == x.state.engine_side;
     return after_t::engine_turn;
 }
 
-after_t on_remove(const char *) {
-    take_back_if_any();
-    take_back_if_any();
+after_t on_remove(xboard_t &x, const char *) {
+    take_back_if_any(x);
+    take_back_if_any(x);
     return after_t::engine_turn;
 }
 
-after_t on_setboard(const char *text) {
+after_t on_setboard(xboard_t &x, const char *text) {
     const char *space = std::strchr(text, ' ');
-    if (!xboard_session().game && !create_current_game(false)) return after_t::next_line;
+    if (!x.session.game && !create_current_game(x, false)) return after_t::next_line;
     if (space) {
         while (*space == ' ') space++;
-        set_position_from_interface(xboard_session().game, space);
+        set_position_from_interface(x.session.game, space);
     }
     return after_t::engine_turn;
 }
 
-after_t on_sd(const char *text) {
-    std::sscanf(text, "sd %d", &xboard_session().depth_limit);
+after_t on_sd(xboard_t &x, const char *text) {
+    std::sscanf(text, "sd %d", &x.session.depth_limit);
     return after_t::engine_turn;
 }
 
-after_t on_go(const char *) {
-    xboard_state().force_mode = false;
-    if (game_t *game = xboard_session().game) {
-        xboard_state().engine_side = game->board.side_to_move;
+after_t on_go(xboard_t &x, const char *) {
+    x.state.force_mode = false;
+    if (game_t *game = x.session.game) {
+        x.state.engine_side = game->board.side_to_move;
         if (const int m = game->moves_per_control) {
             const int p = game->history_length;
             const int k = p / 2 + (game->board.side_to_move == WHITE ? p % 2 : 0);
@@ -547,83 +545,83 @@ after_t on_go(const char *) {
 }
 
 // "st SECONDS", possibly fractional ("st 0.5").
-after_t on_st(const char *text) {
+after_t on_st(xboard_t &x, const char *text) {
     const char *p = skip_blanks(after(text, 2));
     double seconds = 0;
     if (!read_time_number(p, seconds) || !at_field_end(p)) {
         telluser_printf("Warning: st needs a time in seconds, not '%s'\n", skip_blanks(after(text, 2)));
         return after_t::engine_turn;
     }
-    xboard_session().seconds_per_move = std::min(seconds, double(MAX_TIME_MS) / 1000);
-    clock_settings_t &c = xboard_session().clock;
+    x.session.seconds_per_move = std::min(seconds, double(MAX_TIME_MS) / 1000);
+    clock_settings_t &c = x.session.clock;
     c.fixed = true;
     c.fixed_ms = time_ms(seconds, 1000);
-    if (game_t *game = clocked_game()) use_fixed_time(game, c.fixed_ms);
-    if (xboard_session().nodes_per_second > 0) set_node_limit(fixed_time_node_limit());
+    if (game_t *game = clocked_game(x)) use_fixed_time(game, c.fixed_ms);
+    if (x.session.nodes_per_second > 0) set_node_limit(x, fixed_time_node_limit(x));
     return after_t::engine_turn;
 }
 
 // The square named by the word after the command word; a word that is no whole square name
 // highlights nothing.
-after_t on_lift(const char *text) {
+after_t on_lift(xboard_t &x, const char *text) {
     const char *rest = after(text, 5);
     while (*rest == ' ') rest++;
     const size_t length = std::strcspn(rest, " \t\r\n");
     for (int s = 0; s < geometry.square_count; s++)
         if (std::strlen(geometry.square_name[s]) == length &&
             std::strncmp(rest, geometry.square_name[s], length) == 0) {
-            send_highlight(xboard_session().game, s);
+            send_highlight(x, x.session.game, s);
             break;
         }
     return after_t::engine_turn;
 }
 
-after_t on_random(const char *) {
+after_t on_random(xboard_t &, const char *) {
     random_seed(static_cast<uint32_t>(std::time(nullptr)));
     return after_t::engine_turn;
 }
 
-after_t on_easy(const char *) {
-    xboard_session().ponder_enabled = false;
+after_t on_easy(xboard_t &x, const char *) {
+    x.session.ponder_enabled = false;
     return after_t::engine_turn;
 }
 
-after_t on_hard(const char *) {
-    xboard_session().ponder_enabled = true;
+after_t on_hard(xboard_t &x, const char *) {
+    x.session.ponder_enabled = true;
     return after_t::engine_turn;
 }
 
-after_t on_nopost(const char *) {
-    xboard_session().thinking_out = nullptr;
-    if (xboard_session().game) xboard_session().game->thinking_out = nullptr;
+after_t on_nopost(xboard_t &x, const char *) {
+    x.session.thinking_out = nullptr;
+    if (x.session.game) x.session.game->thinking_out = nullptr;
     return after_t::engine_turn;
 }
 
-after_t on_post(const char *) {
-    xboard_session().thinking_out = protocol_printf;
-    if (xboard_session().game) xboard_session().game->thinking_out = protocol_printf;
+after_t on_post(xboard_t &x, const char *) {
+    x.session.thinking_out = protocol_printf;
+    if (x.session.game) x.session.game->thinking_out = protocol_printf;
     return after_t::engine_turn;
 }
 
-after_t on_hint(const char *) {
-    if (!xboard_session().game) return after_t::next_line;
-    print_hint(xboard_session().game);
+after_t on_hint(xboard_t &x, const char *) {
+    if (!x.session.game) return after_t::next_line;
+    print_hint(x.session.game);
     return after_t::engine_turn;
 }
 
 // A result ends the game: there is no reply to ponder on any more.
-after_t on_result(const char *) {
-    if (xboard_session().game) xboard_session().game->ponder_move = 0;
+after_t on_result(xboard_t &x, const char *) {
+    if (x.session.game) x.session.game->ponder_move = 0;
     return after_t::engine_turn;
 }
 
-after_t on_ping(const char *text) {
+after_t on_ping(xboard_t &, const char *text) {
     protocol_printf("pong %s\n", after(text, 5));
     return after_t::engine_turn;
 }
 
 // "time CENTISECONDS": the engine's own clock.
-after_t on_time(const char *text) {
+after_t on_time(xboard_t &x, const char *text) {
     const char *p = skip_blanks(after(text, 4));
     double centiseconds = 0;
     if (!read_time_number(p, centiseconds) || !at_field_end(p)) {
@@ -633,35 +631,34 @@ after_t on_time(const char *text) {
     }
     int t = time_ms(centiseconds, 10);
     t -= interface_reserve(t);
-    xboard_session().clock.time_left = t;
+    x.session.clock.time_left = t;
     // Under "st" the clock is only information: a fixed time per move stays in force.
-    if (!xboard_session().clock.fixed) xboard_session().clock.clock = true;
-    if (game_t *game = clocked_game()) {
+    if (!x.session.clock.fixed) x.session.clock.clock = true;
+    if (game_t *game = clocked_game(x)) {
         game->time_left[WHITE] = game->time_left[BLACK] = t;
-        if (!xboard_session().clock.fixed) use_clock(game);
+        if (!x.session.clock.fixed) use_clock(game);
     }
     return after_t::engine_turn;
 }
 
-after_t on_nps(const char *text) {
-    xboard_session().nodes_per_second = read_int_after(text, 4, xboard_session().nodes_per_second);
-    set_node_limit(xboard_session().seconds_per_move > 0 && xboard_session().nodes_per_second > 0
-                       ? fixed_time_node_limit()
-                       : 0);
+after_t on_nps(xboard_t &x, const char *text) {
+    x.session.nodes_per_second = read_int_after(text, 4, x.session.nodes_per_second);
+    set_node_limit(
+        x, x.session.seconds_per_move > 0 && x.session.nodes_per_second > 0 ? fixed_time_node_limit(x) : 0);
     return after_t::engine_turn;
 }
 
-after_t on_maxnodes(const char *text) {
+after_t on_maxnodes(xboard_t &x, const char *text) {
     unsigned long long limit = 0;
     if (std::sscanf(after(text, 9), "%llu", &limit) != 1) limit = 0;
-    set_node_limit(limit);
+    set_node_limit(x, limit);
     return after_t::engine_turn;
 }
 
 // "level MPS BASE INC": BASE in minutes or minutes:seconds, seconds and INC possibly fractional
 // ("level 0 0:00.5 0", "level 40 5 0.5"). A line that does not read leaves the previous time
 // control in force.
-after_t on_level(const char *text) {
+after_t on_level(xboard_t &x, const char *text) {
     const char *p = skip_blanks(after(text, 5));
     double moves = 0, minutes = 0, seconds = 0, increment = 0;
     bool ok =
@@ -678,15 +675,15 @@ after_t on_level(const char *text) {
     int base = time_ms(minutes * 60 + seconds, 1000);
     const int increment_ms = time_ms(increment, 1000);
     if (increment_ms == 0) base -= interface_reserve(base);
-    clock_settings_t &c = xboard_session().clock;
+    clock_settings_t &c = x.session.clock;
     c.fixed = false;
     c.fixed_ms = 0;
     c.clock = true;
     c.time_left = base;
     c.increment_ms = increment_ms;
     c.moves_per_control = static_cast<int>(moves);
-    if (game_t *game = clocked_game()) {
-        apply_clock(game);
+    if (game_t *game = clocked_game(x)) {
+        apply_clock(x, game);
         game->moves_to_go = c.moves_per_control;
     }
     return after_t::engine_turn;
@@ -696,16 +693,16 @@ after_t on_level(const char *text) {
 // unless it has that size already. A size that cannot be allocated is refused and the old table
 // and size stay; without a game the allocation is tried all the same, so that the user learns it
 // now and not from a game that quietly plays with the default table.
-after_t on_memory(const char *text) {
+after_t on_memory(xboard_t &x, const char *text) {
     const int entries = read_table_memory(text);
     if (!entries) return after_t::engine_turn;
-    game_t *game = xboard_session().game;
+    game_t *game = x.session.game;
     hash_table_t *current = game ? game->transposition_table : nullptr;
     if (!current || current->size != entries) {
         hash_table_t *table = tt_create(entries);
         if (!table) {
             telluser_printf("Warning: not enough memory for %d hash entries, keeping %d\n", entries,
-                            current ? current->size : xboard_session().tt_entries);
+                            current ? current->size : x.session.tt_entries);
             return after_t::engine_turn;
         }
         if (game) {
@@ -715,29 +712,29 @@ after_t on_memory(const char *text) {
             tt_destroy(table);
         }
     }
-    xboard_session().tt_entries = entries;
+    x.session.tt_entries = entries;
     return after_t::engine_turn;
 }
 
-after_t on_cores(const char *text) {
+after_t on_cores(xboard_t &, const char *text) {
     read_cores(text);
     return after_t::engine_turn;
 }
 
-after_t on_quit(const char *) { return after_t::quit; }
+after_t on_quit(xboard_t &, const char *) { return after_t::quit; }
 
-after_t on_board(const char *) {
-    if (xboard_session().game) show_board(*xboard_session().game);
+after_t on_board(xboard_t &x, const char *) {
+    if (x.session.game) show_board(*x.session.game);
     return after_t::engine_turn;
 }
 
 // Developer command: the full static evaluation and its parts, each from White's view, as they
 // add up to the total: piece squares, king placement and mobility enter it together, a quarter
 // of their sum.
-after_t on_eval(const char *) {
-    if (!xboard_session().game) return after_t::next_line;
+after_t on_eval(xboard_t &x, const char *) {
+    if (!x.session.game) return after_t::next_line;
     eval_parts_t p;
-    evaluate_parts(xboard_session().game, p);
+    evaluate_parts(x.session.game, p);
     if (p.lone_king) {
         protocol_printf("Lone king ending: %d\n", p.total);
     } else {
@@ -758,7 +755,7 @@ after_t on_eval(const char *) {
 }
 
 // The commands a person types at a terminal.
-after_t on_help(const char *) {
+after_t on_help(xboard_t &, const char *) {
     static const char *const lines[] = {
         "Commands, one a line:",
         "  new                     a new game of normal chess; the engine plays Black",
@@ -777,13 +774,13 @@ after_t on_help(const char *) {
     return after_t::engine_turn;
 }
 
-after_t on_move(const char *text) {
+after_t on_move(xboard_t &x, const char *text) {
     if (!*text) return after_t::engine_turn;
-    if (!xboard_session().game) {
+    if (!x.session.game) {
         protocol_printf("Illegal move: %s\n", text);
         return after_t::engine_turn;
     }
-    play_user_move(xboard_session().game, text);
+    play_user_move(x.session.game, text);
     return after_t::engine_turn;
 }
 
@@ -794,18 +791,18 @@ void print_perft_line(void *game, move_t move, uint64_t leaves) {
 }
 
 // "perft N": the leaf count below every legal move of the current position, then the total.
-after_t on_perft(const char *text) {
-    if (!xboard_session().game) return after_t::next_line;
+after_t on_perft(xboard_t &x, const char *text) {
+    if (!x.session.game) return after_t::next_line;
     const char *number = after(text, 6);
     char *end = nullptr;
     const long long depth = std::strtoll(number, &end, 10);
     if (end == number) {
-        run_perft(*xboard_session().game, 1);
+        run_perft(*x.session.game, 1);
     } else if (depth < 0 || depth > MAX_PERFT_DEPTH) {
         // Refused before the conversion, so that a depth beyond an int does not wrap.
         telluser_printf("Warning: perft needs a depth from 0 to %d, not '%s'\n", MAX_PERFT_DEPTH, number);
     } else {
-        run_perft(*xboard_session().game, static_cast<int>(depth));
+        run_perft(*x.session.game, static_cast<int>(depth));
     }
     return after_t::engine_turn;
 }
@@ -878,10 +875,10 @@ bool row_matches(const row_t &row, const char *text) {
 }
 
 // The moves that "lift" shows: those of the side to move, or none without a game.
-void rebuild_highlight_moves() {
-    xboard_state().highlight_moves.count = 0;
-    if (const game_t *game = xboard_session().game)
-        generate_moves(xboard_state().highlight_moves, game->board, game->board.side_to_move);
+void rebuild_highlight_moves(xboard_t &x) {
+    x.state.highlight_moves.count = 0;
+    if (const game_t *game = x.session.game)
+        generate_moves(x.state.highlight_moves, game->board, game->board.side_to_move);
 }
 
 } // namespace
@@ -890,12 +887,12 @@ namespace {
 
 // Carries out the command as the main loop's row does, without the engine's turn, when its word
 // is one of `words`.
-template <size_t N> bool carry_out_one_of(const char *const (&words)[N], const char *text) {
+template <size_t N> bool carry_out_one_of(xboard_t &x, const char *const (&words)[N], const char *text) {
     for (const char *word : words)
         if (has_command_word(text, word)) {
             for (const row_t &row : command_rows)
                 if (row_matches(row, text)) {
-                    row.handler(text);
+                    row.handler(x, text);
                     break;
                 }
             return true;
@@ -905,22 +902,22 @@ template <size_t N> bool carry_out_one_of(const char *const (&words)[N], const c
 
 } // namespace
 
-bool handle_setting_in_analysis(const char *text) {
+bool handle_setting_in_analysis(xboard_t &x, const char *text) {
     // Settings that take effect later or change nothing now; "force" is in force already.
     static const char *const words[] = {"force",    "computer", "otim",   "sd",      "st",
                                         "time",     "level",    "nps",    "random",  "maxnodes",
                                         "accepted", "rejected", "option", "exclude", "include"};
-    return carry_out_one_of(words, text);
+    return carry_out_one_of(x, words, text);
 }
 
-bool handle_setting_during_search(const char *text) {
+bool handle_setting_during_search(xboard_t &x, const char *text) {
     // Not "random", whose generator the search draws from, nor "option", which may build variants.
     static const char *const words[] = {"computer", "otim", "sd",       "st",       "time",
                                         "level",    "nps",  "maxnodes", "accepted", "rejected"};
-    return carry_out_one_of(words, text);
+    return carry_out_one_of(x, words, text);
 }
 
-void apply_time_control(game_t *game) { apply_clock(game); }
+void apply_time_control(xboard_t &x, game_t *game) { apply_clock(x, game); }
 
 void set_position_from_interface(game_t *game, const char *text) {
     // The message names the text: an interface that sends a position it knows to be illegal (an
@@ -983,12 +980,12 @@ int read_table_memory(const char *text) {
     return tt_entries_for_memory(megabytes, search_worker_count());
 }
 
-void lift_in_current_position(const char *text) {
-    rebuild_highlight_moves();
-    on_lift(text);
+void lift_in_current_position(xboard_t &x, const char *text) {
+    rebuild_highlight_moves(x);
+    on_lift(x, text);
 }
 
-void lift_in_shown_position(const char *text) { on_lift(text); }
+void lift_in_shown_position(xboard_t &x, const char *text) { on_lift(x, text); }
 
 void print_features() {
     protocol_printf("feature setboard=1 time=1 sigint=0 colors=0 highlight=1 analyze=1 ping=1 nps=1 "
@@ -1013,10 +1010,10 @@ void print_features() {
     protocol_printf("feature done=1\n");
 }
 
-void send_highlight(const game_t *game, int square) {
+void send_highlight(xboard_t &x, const game_t *game, int square) {
     if (!game) return;
     bool marked[MAX_SQUARES] = {}, capture[MAX_SQUARES] = {};
-    const move_list_t &list = xboard_state().highlight_moves;
+    const move_list_t &list = x.state.highlight_moves;
     for (int i = 0; i < list.count; i++) {
         const move_t m = list.moves[i];
         if (pickup_count(m) == 0 || move_from(m) != square) continue;
@@ -1072,7 +1069,10 @@ void command_line_error(const char *format, ...) {
 
 int run_perft_command(int depth, const char *variant, const char *fen) {
     init_hash_keys();
-    const variant_constructor_t constructor = variant ? named_variant(variant) : variant_normal;
+    // A loop of its own, which no command has set: a variant name means what it means at start-up.
+    session_t session;
+    xboard_t x{session, {}};
+    const variant_constructor_t constructor = variant ? named_variant(x, variant) : variant_normal;
     if (!constructor) {
         std::string names;
         for (const variant_word_t &row : variant_words)
@@ -1085,7 +1085,7 @@ int run_perft_command(int depth, const char *variant, const char *fen) {
         std::fprintf(stderr, "quarn: could not initialise the game\n");
         return 1;
     }
-    new_game(game, xboard_session().tt_entries);
+    new_game(game, x.session.tt_entries);
     game->error_out = command_line_error;
     rename_squares_for_interface();
     if (fen && !read_fen(game, fen)) {
@@ -1097,22 +1097,22 @@ int run_perft_command(int depth, const char *variant, const char *fen) {
     return 0;
 }
 
-void release_game() {
-    free_game(xboard_session().game);
-    xboard_session().game = nullptr;
+void release_game(xboard_t &x) {
+    free_game(x.session.game);
+    x.session.game = nullptr;
 }
 
-void quit_program() {
+void quit_program(xboard_t &x) {
     // The search reads the game's tables: it ends before they are freed.
-    if (session_searching(xboard_session())) {
-        session_stop(xboard_session());
-        session_wait(xboard_session());
+    if (session_searching(x.session)) {
+        session_stop(x.session);
+        session_wait(x.session);
     }
-    release_game();
+    release_game(x);
     std::exit(0);
 }
 
-bool handle_command_line(char *line) {
+bool handle_command_line(xboard_t &x, char *line) {
     strip_trailing_blanks(line);
     const char *text = skip_blanks(line);
 
@@ -1122,21 +1122,21 @@ bool handle_command_line(char *line) {
             handler = row.handler;
             break;
         }
-    const game_t *game = xboard_session().game;
+    const game_t *game = x.session.game;
     const uint64_t key = game ? game->board.position_hash : 0;
     const int moves = game ? game->history_length : 0;
-    after_t next = handler(text);
-    game = xboard_session().game;
+    after_t next = handler(x, text);
+    game = x.session.game;
     if (handler == on_new || handler == on_variant || handler == on_setboard || handler == on_go || !game ||
         game->board.position_hash != key || game->history_length != moves)
-        xboard_state().result_claimed = false;
+        x.state.result_claimed = false;
     if (handler != on_undo &&
         (handler == on_new || handler == on_variant || handler == on_setboard || handler == on_go || !game ||
          game->board.position_hash != key || game->history_length != moves))
-        xboard_state().waits_after_undo = false;
+        x.state.waits_after_undo = false;
     if (next == after_t::quit) return false;
-    if (next == after_t::engine_turn && xboard_session().game) engine_turn(xboard_session().game);
-    rebuild_highlight_moves();
+    if (next == after_t::engine_turn && x.session.game) engine_turn(x, x.session.game);
+    rebuild_highlight_moves(x);
     return true;
 }
 
@@ -1149,15 +1149,17 @@ session_t loop_session() {
     return session;
 }
 session_t own_session = loop_session();
-xboard_state_t loop_state;
-session_t *served_session = &own_session;
+xboard_t own_loop{own_session, {}};
 } // namespace
 
-session_t &xboard_session() { return *served_session; }
-xboard_state_t &xboard_state() { return loop_state; }
+session_t &xboard_session() { return own_loop.session; }
+xboard_state_t &xboard_state() { return own_loop.state; }
+xboard_t &xboard_loop() { return own_loop; }
+
+bool handle_command_line(char *line) { return handle_command_line(own_loop, line); }
 
 int run_protocol(session_t &session, const char *variant_file, other_protocol_fn_t other_protocol) {
-    served_session = &session;
+    xboard_t x{session, {}};
     if (variant_file) {
         variant_file_state.path = variant_file;
         variant_file_state.has_path = true;
@@ -1166,10 +1168,10 @@ int run_protocol(session_t &session, const char *variant_file, other_protocol_fn
     }
     // The interface shows the variant file's problems to the user too.
     variant_file_state.report_out = telluser_printf;
-    if (variant_file) check_file_variants(false);
+    if (variant_file) check_file_variants(x, false);
     init_hash_keys();
-    xboard_session().thinking_out = protocol_printf;
-    xboard_session().error_out = telluser_printf;
+    session.thinking_out = protocol_printf;
+    session.error_out = telluser_printf;
     // Everything written goes out at once: the board display uses the C library, the printers write().
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     // Interfaces that do not accept "sigint=0" interrupt the engine with SIGINT; it must not kill
@@ -1188,8 +1190,8 @@ int run_protocol(session_t &session, const char *variant_file, other_protocol_fn
     static char line[MAX_LINE_LENGTH + 1];
     bool first_command = true;
     for (;;) {
-        game_t *game = xboard_session().game;
-        if (xboard_session().ponder_enabled && game && game->ponder_move && !input_pending()) {
+        game_t *game = session.game;
+        if (session.ponder_enabled && game && game->ponder_move && !input_pending()) {
             line[0] = 0;
         } else if (!read_input_line(line, sizeof line)) {
             break;
@@ -1199,15 +1201,11 @@ int run_protocol(session_t &session, const char *variant_file, other_protocol_fn
             first_command = false;
             if (other_protocol) {
                 const int status = other_protocol(session, line, variant_file);
-                if (status >= 0) {
-                    served_session = &own_session;
-                    return status;
-                }
+                if (status >= 0) return status;
             }
         }
-        if (!handle_command_line(line)) break;
+        if (!handle_command_line(x, line)) break;
     }
-    release_game();
-    served_session = &own_session;
+    release_game(x);
     return 0;
 }

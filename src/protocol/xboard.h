@@ -26,6 +26,13 @@ struct xboard_state_t {
     bool waits_after_undo = false;
 };
 
+// The xboard loop: the session it serves and its own state beside it. run_protocol makes one for
+// the session it is given; each command and the engine's turn are carried out on it.
+struct xboard_t {
+    session_t &session;
+    xboard_state_t state;
+};
+
 // Another protocol the first command may choose: given that command, it serves the input from
 // there on and returns the exit status, or returns -1 when the command is not its own.
 using other_protocol_fn_t = int (*)(session_t &session, const char *first_command, const char *variant_file);
@@ -34,13 +41,16 @@ using other_protocol_fn_t = int (*)(session_t &session, const char *first_comman
 // protocol's when the first command chose it).
 int run_protocol(session_t &session, const char *variant_file, other_protocol_fn_t other_protocol = nullptr);
 
-// The session the loop serves: the one run_protocol was given or, before it runs (the command
-// line's perft, a test that carries out commands alone), one of the loop's own.
+// A loop with a session of its own, apart from run_protocol's, on which the tests carry out
+// commands one at a time; its messages go to standard error until a test sets other printers.
 session_t &xboard_session();
 xboard_state_t &xboard_state();
+xboard_t &xboard_loop();
 
 // Handles one command line (already cut at its line feed) as the main loop does.
 // Returns false when the command ends the program.
+bool handle_command_line(xboard_t &x, char *line);
+// The same for the loop of xboard_loop (tests).
 bool handle_command_line(char *line);
 
 // True when the text is the word alone or the word and a space before the rest.
@@ -61,31 +71,31 @@ int read_table_memory(const char *text);
 void read_cores(const char *text);
 
 // "lift" as the main loop answers it, for the position of the game as it stands now.
-void lift_in_current_position(const char *text);
+void lift_in_current_position(xboard_t &x, const char *text);
 // "lift" for the position the moves of the last command left, which the interface shows (while
 // pondering the game's board holds the expected reply as well).
-void lift_in_shown_position(const char *text);
+void lift_in_shown_position(xboard_t &x, const char *text);
 
 // During analysis: carries out a command that sets the time control, the depth or an option, or
 // that changes nothing there ("force", "computer", "otim"), as the main loop does, and returns
 // true; false for any other command. The time control reaches the game when analysis ends.
-bool handle_setting_in_analysis(const char *text);
+bool handle_setting_in_analysis(xboard_t &x, const char *text);
 // The same for a search that goes on meanwhile (pondering, analysis): the settings that the
 // running search does not read, which take effect at the next one.
-bool handle_setting_during_search(const char *text);
+bool handle_setting_during_search(xboard_t &x, const char *text);
 
 // "setboard": the position of the text when it is legal; a position play cannot reach is refused
 // with the protocol's "tellusererror Illegal position: " and the text, keeping the game as it was.
 void set_position_from_interface(game_t *game, const char *text);
 
 // Installs the time control last set by the interface in the game.
-void apply_time_control(game_t *game);
+void apply_time_control(xboard_t &x, game_t *game);
 
 // Prints the feature lines that answer "protover".
 void print_features();
 
 // Frees the game and leaves the program with status 0.
-[[noreturn]] void quit_program();
+[[noreturn]] void quit_program(xboard_t &x);
 
 // Plays the interface's move, or answers "Illegal move: TEXT", with the legal moves on standard
 // error when none has the squares typed.
@@ -93,7 +103,7 @@ void play_user_move(game_t *game, const char *text);
 
 // Answers "lift": a board picture of the targets of the moves in highlight_moves that start on
 // the square, "Y" for a quiet target and "R" for a capture. Nothing without a game.
-void send_highlight(const game_t *game, int square);
+void send_highlight(xboard_t &x, const game_t *game, int square);
 
 // Prints "MOVE: COUNT" for every legal move (MOVE as the engine sends its moves) and the total.
 void run_perft(game_t &game, int depth);
@@ -104,4 +114,4 @@ void run_perft(game_t &game, int depth);
 int run_perft_command(int depth, const char *variant, const char *fen);
 
 // Frees the current game, if any.
-void release_game();
+void release_game(xboard_t &x);

@@ -56,8 +56,9 @@ constexpr int SEARCH_POLL_MS = 2;
 // the engine's own search runs to its end, and pondering stops. A result that was ready at once
 // (nothing to search, the clock nearly gone) is answered before any input is read: a command that
 // follows a move that ends the game comes after the result.
-search_result_t serve_input_during_search(session_t &session, bool (*handler)(game_t *),
+search_result_t serve_input_during_search(xboard_t &x, bool (*handler)(xboard_t &, game_t *),
                                           bool stop_at_end_of_input) {
+    session_t &session = x.session;
     while (!session_search_done(session)) {
         if (input_at_end()) {
             if (stop_at_end_of_input) break;
@@ -66,42 +67,42 @@ search_result_t serve_input_during_search(session_t &session, bool (*handler)(ga
         }
         if (!wait_for_input(SEARCH_POLL_MS, true)) continue;
         // Once stopped, the move comes first: what follows waits for the main loop.
-        if (handler(session.game)) break;
+        if (handler(x, session.game)) break;
     }
     session_stop(session);
     return session_wait(session);
 }
 
-void think_and_answer(game_t *game) {
-    if (!xboard_state().interface_seen && !xboard_session().clock.fixed && !xboard_session().clock.clock)
+void think_and_answer(xboard_t &x, game_t *game) {
+    if (!x.state.interface_seen && !x.session.clock.fixed && !x.session.clock.clock)
         use_fixed_time(game, CONSOLE_MOVE_TIME_MS);
-    if (xboard_session().nodes_per_second >= 0 && xboard_session().seconds_per_move == 0) {
+    if (x.session.nodes_per_second >= 0 && x.session.seconds_per_move == 0) {
         protocol_printf("telluser Warning: specifying NPS without fixed time per move is not implemented\n");
-        game->node_limit = static_cast<uint64_t>(xboard_session().nodes_per_second);
+        game->node_limit = static_cast<uint64_t>(x.session.nodes_per_second);
     }
-    if (xboard_state().result_claimed) return;
+    if (x.state.result_claimed) return;
     if (game_verdict_t verdict; bare_king_verdict(*game, verdict)) {
         print_verdict(verdict);
-        xboard_state().result_claimed = true;
+        x.state.result_claimed = true;
         return;
     }
     game->pondering = false;
     game->ponder_move = 0;
     search_move_dropped = false;
-    session_think(xboard_session(), xboard_session().depth_limit);
-    const search_result_t result = serve_input_during_search(xboard_session(), search_command_handler, false);
+    session_think(x.session, x.session.depth_limit);
+    const search_result_t result = serve_input_during_search(x, search_command_handler, false);
     // The command that stopped the search is carried out by the main loop, as if the engine had
     // not begun to think.
     if (search_move_dropped) return;
     if (!result.found) {
         print_verdict(no_move_verdict(*game));
-        xboard_state().result_claimed = true;
+        x.state.result_claimed = true;
         return;
     }
     make_move(*game, result.best);
     game->ponder_move = result.ponder;
     print_move(*game, result.best);
-    session_reply_sent(xboard_session());
+    session_reply_sent(x.session);
     if (game->moves_to_go != 0 && --game->moves_to_go == 0) game->moves_to_go = game->moves_per_control;
 }
 
@@ -109,14 +110,14 @@ void think_and_answer(game_t *game) {
 // handlers' own tests so that no name or path after it reads as one of theirs. A new table size
 // waits for the next game: the running search keeps its table; a new number of cores waits for
 // the next search.
-bool keeps_search_going(const char *text) {
+bool keeps_search_going(xboard_t &x, const char *text) {
     if (is_ignored_command(text)) return true;
     if (has_command_word(text, "cores")) {
         read_cores(text);
         return true;
     }
     if (!has_command_word(text, "memory")) return false;
-    if (const int entries = read_table_memory(text)) xboard_session().tt_entries = entries;
+    if (const int entries = read_table_memory(text)) x.session.tt_entries = entries;
     return true;
 }
 
@@ -133,8 +134,8 @@ namespace {
 // Carries out a command that changes nothing of a search that pondering or analysis runs (a
 // setting for later searches, a question, the thinking output), while the search goes on; false
 // for any other command. The game's position is not changed.
-bool serve_beside_search(game_t *game, const char *text) {
-    if (keeps_search_going(text)) return true;
+bool serve_beside_search(xboard_t &x, game_t *game, const char *text) {
+    if (keeps_search_going(x, text)) return true;
     auto is = [&](const char *word) { return has_command_word(text, word); };
     if (is("ping")) {
         // The commands before it have been carried out: nothing waits for the search.
@@ -143,7 +144,7 @@ bool serve_beside_search(game_t *game, const char *text) {
     }
     if (is("nopost") || is("post")) {
         const printer_t out = text[0] == 'n' ? nullptr : protocol_printf;
-        xboard_session().thinking_out = game->thinking_out = out;
+        x.session.thinking_out = game->thinking_out = out;
         search_set_thinking_out(out);
         return true;
     }
@@ -151,7 +152,7 @@ bool serve_beside_search(game_t *game, const char *text) {
         print_hint(game);
         return true;
     }
-    return is("put") || is(".") || handle_setting_during_search(text);
+    return is("put") || is(".") || handle_setting_during_search(x, text);
 }
 
 // Thinks on the opponent's time with the expected reply made, until a command arrives that
@@ -159,13 +160,13 @@ bool serve_beside_search(game_t *game, const char *text) {
 // the search and go to the main loop; commands that change nothing of it ("time", "ping", "lift",
 // "post"...) are carried out while it goes on. The expected reply comes from the table's line: it
 // is played only when it is legal here.
-void ponder(game_t *game) {
-    session_t &session = xboard_session();
+void ponder(xboard_t &x, game_t *game) {
+    session_t &session = x.session;
     if (!session_ponder(session)) return;
     const move_t expected = game->ponder_move;
-    serve_input_during_search(session, ponder_command_handler, true);
+    serve_input_during_search(x, ponder_command_handler, true);
     // The limits of the next move as the commands set them, those that came while pondering too.
-    apply_time_control(game);
+    apply_time_control(x, game);
     // A search that ended by itself leaves nothing to ponder on until the opponent moves.
     game->ponder_move = input_pending() ? expected : 0;
 }
@@ -173,13 +174,13 @@ void ponder(game_t *game) {
 // Reads the next line for the analysis loop: at once while its search runs, or waiting without a
 // limit once the search has ended by itself. True when the line changes what is analysed; it is
 // then kept in search_line for carry_out_analysis_command.
-bool next_analysis_command(game_t *game) {
-    return wait_for_input(session_search_done(xboard_session()) ? -1 : SEARCH_POLL_MS, true) &&
-           analysis_command_handler(game);
+bool next_analysis_command(xboard_t &x, game_t *game) {
+    return wait_for_input(session_search_done(x.session) ? -1 : SEARCH_POLL_MS, true) &&
+           analysis_command_handler(x, game);
 }
 
 // A command that changes what is analysed, with the search stopped.
-void carry_out_analysis_command(game_t *game) {
+void carry_out_analysis_command(xboard_t &x, game_t *game) {
     const char *text = search_line;
     // The input ended: no command can end analysis any more, so it ends here and the main loop
     // meets the end of input.
@@ -188,13 +189,13 @@ void carry_out_analysis_command(game_t *game) {
         return;
     }
     auto is = [&](const char *word) { return has_command_word(text, word); };
-    if (handle_setting_in_analysis(text)) return;
+    if (handle_setting_in_analysis(x, text)) return;
     if (is("undo") || is("remove")) {
         for (int n = is("undo") ? 1 : 2; n > 0 && game->history_length > 0; n--) take_back(*game);
         return;
     }
     if (is("new")) {
-        new_game(game, xboard_session().tt_entries);
+        new_game(game, x.session.tt_entries);
         return;
     }
     // A result ends the game, and with it its analysis.
@@ -211,11 +212,11 @@ void carry_out_analysis_command(game_t *game) {
     // ended; its analysis starts from the new start position.
     if (is("variant")) {
         game->analysing = false;
-        xboard_state().analysis_resumes = true;
+        x.state.analysis_resumes = true;
         defer_input_line(text);
         return;
     }
-    if (std::strcmp(text, "quit") == 0) quit_program();
+    if (std::strcmp(text, "quit") == 0) quit_program(x);
     play_user_move(game, text);
 }
 
@@ -224,51 +225,51 @@ void carry_out_analysis_command(game_t *game) {
 // Analysis searches until a command changes what it searches. Commands that change nothing of the
 // search are carried out while it goes on; any other stops it, is carried out, and the search
 // starts again on the position it leaves while analysis goes on.
-void engine_analysis(game_t *game) {
+void engine_analysis(xboard_t &x, game_t *game) {
     if (!game->analysing) return;
-    session_t &session = xboard_session();
+    session_t &session = x.session;
     while (game->analysing) {
         session_analyse(session);
-        while (!next_analysis_command(game)) {}
+        while (!next_analysis_command(x, game)) {}
         session_stop(session);
         game->ponder_move = session_wait(session).ponder;
-        carry_out_analysis_command(game);
+        carry_out_analysis_command(x, game);
     }
     session_end_analysis(session);
     // Time commands sent during analysis were kept for the games that follow it.
-    apply_time_control(game);
+    apply_time_control(x, game);
 }
 
-void engine_turn(game_t *game) {
-    if (!xboard_state().force_mode) {
-        if (game->board.side_to_move == xboard_state().engine_side) {
-            if (!xboard_state().waits_after_undo) think_and_answer(game);
-        } else if (xboard_session().ponder_enabled && game->ponder_move) {
-            ponder(game);
+void engine_turn(xboard_t &x, game_t *game) {
+    if (!x.state.force_mode) {
+        if (game->board.side_to_move == x.state.engine_side) {
+            if (!x.state.waits_after_undo) think_and_answer(x, game);
+        } else if (x.session.ponder_enabled && game->ponder_move) {
+            ponder(x, game);
         }
     }
-    engine_analysis(game);
+    engine_analysis(x, game);
 }
 
-bool search_command_handler(game_t *game) {
+bool search_command_handler(xboard_t &x, game_t *game) {
     if (!fresh_input_pending()) return false;
     if (!read_fresh_input_line(search_line, sizeof search_line)) return false;
     strip_trailing_blanks(search_line);
     const char *text = skip_blanks(search_line);
-    if (keeps_search_going(text)) return false;
+    if (keeps_search_going(x, text)) return false;
     auto is = [&](const char *word) { return has_command_word(text, word); };
     // The search's random ordering term draws from the generator: a new seed waits for the move.
     if (is("random"))
         defer_input_line(text);
     else if (is("easy"))
-        xboard_session().ponder_enabled = false;
+        x.session.ponder_enabled = false;
     else if (is("hard"))
-        xboard_session().ponder_enabled = true;
+        x.session.ponder_enabled = true;
     else if (is("nopost")) {
-        xboard_session().thinking_out = game->thinking_out = nullptr;
+        x.session.thinking_out = game->thinking_out = nullptr;
         search_set_thinking_out(nullptr);
     } else if (is("post")) {
-        xboard_session().thinking_out = game->thinking_out = protocol_printf;
+        x.session.thinking_out = game->thinking_out = protocol_printf;
         search_set_thinking_out(protocol_printf);
     } else if (text[0] == '?')
         return true;
@@ -287,13 +288,13 @@ bool search_command_handler(game_t *game) {
             protocol_printf("pong %s\n", std::strlen(text) > 5 ? text + 5 : "");
     } else if (is("otim") || is("result") || is("time")) {
     } else if (std::strcmp(text, "quit") == 0)
-        quit_program();
+        quit_program(x);
     else if (*text)
         defer_input_line(text); // for the main loop once the move is made
     return false;
 }
 
-bool analysis_command_handler(game_t *game) {
+bool analysis_command_handler(xboard_t &x, game_t *game) {
     if (!fresh_input_pending()) return false;
     // Once the input is closed no command can come: analysis ends (carry_out_analysis_command).
     analysis_input_ended = !read_fresh_input_line(search_line, sizeof search_line);
@@ -305,30 +306,30 @@ bool analysis_command_handler(game_t *game) {
     auto is = [&](const char *word) { return has_command_word(text, word); };
     if (!*text) return false;
     if (is("lift")) {
-        lift_in_current_position(text);
+        lift_in_current_position(x, text);
         return false;
     }
     if (is("easy") || is("hard")) {
-        xboard_session().ponder_enabled = text[0] == 'h';
+        x.session.ponder_enabled = text[0] == 'h';
         return false;
     }
-    if (is("bk") || serve_beside_search(game, text)) return false;
+    if (is("bk") || serve_beside_search(x, game, text)) return false;
     // "force" is in force already.
     if (is("force") || is("computer")) return false;
     return true;
 }
 
-bool ponder_command_handler(game_t *game) {
+bool ponder_command_handler(xboard_t &x, game_t *game) {
     if (!fresh_input_pending()) return false;
     if (!read_fresh_input_line(search_line, sizeof search_line)) return true;
     strip_trailing_blanks(search_line);
     const char *text = skip_blanks(search_line);
     // The interface shows the position before the expected reply; "?" has no move to hurry.
     if (has_command_word(text, "lift")) {
-        lift_in_shown_position(text);
+        lift_in_shown_position(x, text);
         return false;
     }
-    if (has_command_word(text, "hard") || text[0] == '?' || serve_beside_search(game, text)) return false;
+    if (has_command_word(text, "hard") || text[0] == '?' || serve_beside_search(x, game, text)) return false;
     defer_input_line(text); // for the main loop, once pondering has stopped
     return true;
 }

@@ -64,7 +64,7 @@ std::string prepare_script(const uint8_t *data, size_t size) {
 }
 
 void reset_frontend() {
-    release_game();
+    release_game(xboard_loop());
     xboard_session() = session_t{};
     xboard_state() = xboard_state_t{};
     xboard_session().clock.fixed = true;
@@ -113,6 +113,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (!handle_command_line(line)) break;
         check_state(sent);
     }
-    release_game();
+    release_game(xboard_loop());
     return 0;
 }
