@@ -31,6 +31,7 @@
 #include "search/time_control.h"
 #include "search/tt.h"
 #include "search/workers.h"
+#include "session/claims.h"
 #include "session/engine.h"
 #include "session/session.h"
 #include "text/fen.h"
@@ -50,9 +51,8 @@ constexpr int SEARCH_POLL_MS = 2;
 
 // The limits of one "go".
 struct go_limits_t {
-    long long time[2] = {-1, -1}; // wtime, btime
-    long long increment[2] = {0, 0};
-    long long moves_to_go = 0, move_time = -1, depth = 0, mate = 0, nodes = 0;
+    search_limits_t clock; // wtime, btime, winc, binc, movestogo, movetime, nodes
+    long long depth = 0, mate = 0;
     bool infinite = false, ponder = false;
     std::vector<std::string> search_moves; // the root moves to search; none: every move
 };
@@ -425,8 +425,7 @@ void on_new_game(uci_state_t &s) {
 // ---- Searching ----------------------------------------------------------------------------------
 
 void print_no_move(const game_t &game) {
-    const int score = game.root_in_check ? game.checkmate_score : game.stalemate_score;
-    protocol_printf(score < 0 ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n");
+    protocol_printf(no_move_score(game) < 0 ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n");
     protocol_printf("bestmove (none)\n");
 }
 
@@ -466,43 +465,12 @@ void report_iteration(const iteration_report_t &r) {
     write_stdout(text.data(), text.size());
 }
 
-// A position the game's rules have ended (fifty moves, repetition) where moves remain: a UCI
-// client decides the game's end itself and asks for a move all the same, so the position is
-// searched as if it had no history.
-void forget_ended_history(game_t &game) {
-    if (fifty_count(game) <= 99 && count_repetitions(game) <= 2) return;
-    game.history_length = 0;
-    game.fifty_history[0] = 0;
-    std::fill(game.repetition_count.begin(), game.repetition_count.end(), 0);
-    game.repetition_count[game.board.position_hash & 0xFFFF] = 1;
-}
-
 // The game's limits for the search of the limits; the clock is the side to move's.
 void apply_limits(const uci_state_t &s, game_t &game, const go_limits_t &l) {
-    game.node_limit = static_cast<uint64_t>(std::max(0LL, l.nodes));
-    game.fixed_move_time = 0;
-    game.time_check_fn = nullptr;
-    game.moves_per_control = 0;
-    game.moves_to_go = 0;
-    game.pondering = game.analysing = false;
-    if (l.infinite || l.ponder) return;
-    const int side = game.board.side_to_move;
-    auto usable = [&](long long ms) {
-        return static_cast<int>(std::clamp<long long>(ms - s.move_overhead, 1, MAX_TIME_MS));
-    };
-    if (l.move_time >= 0) {
-        use_fixed_time(&game, usable(l.move_time));
-    } else if (l.time[side] >= 0) {
-        // Every reply costs the client's delay once more, so the increment is counted without it:
-        // otherwise a small increment is spent in full every move and the delays drain the clock.
-        for (int c : {WHITE, BLACK}) {
-            game.time_left[c] = usable(l.time[c] >= 0 ? l.time[c] : l.time[side]);
-            game.increment[c] =
-                static_cast<int>(std::clamp<long long>(l.increment[c] - s.move_overhead, 0, MAX_TIME_MS));
-        }
-        game.moves_to_go = static_cast<int>(std::clamp<long long>(l.moves_to_go, 0, 1000));
-        use_clock(&game);
-    }
+    search_limits_t limits = l.clock;
+    limits.unlimited = l.infinite || l.ponder;
+    limits.overhead_ms = s.move_overhead;
+    install_search_limits(limits, game);
 }
 
 // The answer to a go: exactly one bestmove.
@@ -575,8 +543,8 @@ void start_search(uci_state_t &s, const go_limits_t &l) {
     }
     s.searching = true;
     s.held = l.infinite || l.ponder;
-    s.unlimited = s.held || (l.move_time < 0 && l.time[game.board.side_to_move] < 0 && l.depth <= 0 &&
-                             l.mate <= 0 && l.nodes <= 0);
+    s.unlimited = s.held || (l.clock.move_time < 0 && l.clock.time[game.board.side_to_move] < 0 &&
+                             l.depth <= 0 && l.mate <= 0 && l.clock.nodes <= 0);
     s.limits = l;
 }
 
@@ -591,10 +559,15 @@ void read_go(const std::vector<std::string> &words, go_limits_t &l) {
         const char *name;
         long long *value;
     };
-    const field_t fields[] = {
-        {"wtime", &l.time[WHITE]},     {"btime", &l.time[BLACK]},     {"winc", &l.increment[WHITE]},
-        {"binc", &l.increment[BLACK]}, {"movestogo", &l.moves_to_go}, {"movetime", &l.move_time},
-        {"depth", &l.depth},           {"nodes", &l.nodes},           {"mate", &l.mate}};
+    const field_t fields[] = {{"wtime", &l.clock.time[WHITE]},
+                              {"btime", &l.clock.time[BLACK]},
+                              {"winc", &l.clock.increment[WHITE]},
+                              {"binc", &l.clock.increment[BLACK]},
+                              {"movestogo", &l.clock.moves_to_go},
+                              {"movetime", &l.clock.move_time},
+                              {"depth", &l.depth},
+                              {"nodes", &l.clock.nodes},
+                              {"mate", &l.mate}};
     for (size_t i = 1; i < words.size(); i++) {
         const std::string &w = words[i];
         if (w == "infinite") {
@@ -615,8 +588,9 @@ void read_go(const std::vector<std::string> &words, go_limits_t &l) {
         long long value = 0;
         // A clock may have run below zero by the time the client sends it.
         const long long low =
-            f != std::end(fields) && (f->value == &l.time[WHITE] || f->value == &l.time[BLACK]) ? LLONG_MIN
-                                                                                                : 0;
+            f != std::end(fields) && (f->value == &l.clock.time[WHITE] || f->value == &l.clock.time[BLACK])
+                ? LLONG_MIN
+                : 0;
         // A word that is no limit, or a limit without its number, is left out with a message.
         if (f == std::end(fields)) {
             info_printf("Error: unknown word '%s' in the go command", w.c_str());

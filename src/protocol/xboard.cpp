@@ -483,8 +483,7 @@ after_t on_new(xboard_t &x, const char *) { return start_new_game(x); }
 
 after_t on_analyze(xboard_t &x, const char *) {
     if (!x.session.game) return after_t::next_line;
-    x.session.thinking_out = protocol_printf;
-    x.session.game->thinking_out = protocol_printf;
+    session_set_thinking_out(x.session, protocol_printf);
     x.state.force_mode = true;
     x.session.game->analysing = true;
     engine_analysis(x, x.session.game);
@@ -592,14 +591,12 @@ after_t on_hard(xboard_t &x, const char *) {
 }
 
 after_t on_nopost(xboard_t &x, const char *) {
-    x.session.thinking_out = nullptr;
-    if (x.session.game) x.session.game->thinking_out = nullptr;
+    session_set_thinking_out(x.session, nullptr);
     return after_t::engine_turn;
 }
 
 after_t on_post(xboard_t &x, const char *) {
-    x.session.thinking_out = protocol_printf;
-    if (x.session.game) x.session.game->thinking_out = protocol_printf;
+    session_set_thinking_out(x.session, protocol_printf);
     return after_t::engine_turn;
 }
 

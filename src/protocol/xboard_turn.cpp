@@ -56,7 +56,7 @@ constexpr int SEARCH_POLL_MS = 2;
 // the engine's own search runs to its end, and pondering stops. A result that was ready at once
 // (nothing to search, the clock nearly gone) is answered before any input is read: a command that
 // follows a move that ends the game comes after the result.
-search_result_t serve_input_during_search(xboard_t &x, bool (*handler)(xboard_t &, game_t *),
+search_result_t serve_input_during_search(xboard_t &x, bool (*handler)(xboard_t &),
                                           bool stop_at_end_of_input) {
     session_t &session = x.session;
     while (!session_search_done(session)) {
@@ -67,7 +67,7 @@ search_result_t serve_input_during_search(xboard_t &x, bool (*handler)(xboard_t 
         }
         if (!wait_for_input(SEARCH_POLL_MS, true)) continue;
         // Once stopped, the move comes first: what follows waits for the main loop.
-        if (handler(x, session.game)) break;
+        if (handler(x)) break;
     }
     session_stop(session);
     return session_wait(session);
@@ -144,8 +144,7 @@ bool serve_beside_search(xboard_t &x, game_t *game, const char *text) {
     }
     if (is("nopost") || is("post")) {
         const printer_t out = text[0] == 'n' ? nullptr : protocol_printf;
-        x.session.thinking_out = game->thinking_out = out;
-        search_set_thinking_out(out);
+        session_set_thinking_out(x.session, out);
         return true;
     }
     if (is("hint")) {
@@ -174,9 +173,9 @@ void ponder(xboard_t &x, game_t *game) {
 // Reads the next line for the analysis loop: at once while its search runs, or waiting without a
 // limit once the search has ended by itself. True when the line changes what is analysed; it is
 // then kept in search_line for carry_out_analysis_command.
-bool next_analysis_command(xboard_t &x, game_t *game) {
+bool next_analysis_command(xboard_t &x) {
     return wait_for_input(session_search_done(x.session) ? -1 : SEARCH_POLL_MS, true) &&
-           analysis_command_handler(x, game);
+           analysis_command_handler(x);
 }
 
 // A command that changes what is analysed, with the search stopped.
@@ -230,7 +229,7 @@ void engine_analysis(xboard_t &x, game_t *game) {
     session_t &session = x.session;
     while (game->analysing) {
         session_analyse(session);
-        while (!next_analysis_command(x, game)) {}
+        while (!next_analysis_command(x)) {}
         session_stop(session);
         game->ponder_move = session_wait(session).ponder;
         carry_out_analysis_command(x, game);
@@ -251,7 +250,7 @@ void engine_turn(xboard_t &x, game_t *game) {
     engine_analysis(x, game);
 }
 
-bool search_command_handler(xboard_t &x, game_t *game) {
+bool search_command_handler(xboard_t &x) {
     if (!fresh_input_pending()) return false;
     if (!read_fresh_input_line(search_line, sizeof search_line)) return false;
     strip_trailing_blanks(search_line);
@@ -266,11 +265,9 @@ bool search_command_handler(xboard_t &x, game_t *game) {
     else if (is("hard"))
         x.session.ponder_enabled = true;
     else if (is("nopost")) {
-        x.session.thinking_out = game->thinking_out = nullptr;
-        search_set_thinking_out(nullptr);
+        session_set_thinking_out(x.session, nullptr);
     } else if (is("post")) {
-        x.session.thinking_out = game->thinking_out = protocol_printf;
-        search_set_thinking_out(protocol_printf);
+        session_set_thinking_out(x.session, protocol_printf);
     } else if (text[0] == '?')
         return true;
     else if (is("force") || std::strcmp(text, "new") == 0 || is("variant")) {
@@ -294,7 +291,8 @@ bool search_command_handler(xboard_t &x, game_t *game) {
     return false;
 }
 
-bool analysis_command_handler(xboard_t &x, game_t *game) {
+bool analysis_command_handler(xboard_t &x) {
+    game_t *game = x.session.game;
     if (!fresh_input_pending()) return false;
     // Once the input is closed no command can come: analysis ends (carry_out_analysis_command).
     analysis_input_ended = !read_fresh_input_line(search_line, sizeof search_line);
@@ -319,7 +317,8 @@ bool analysis_command_handler(xboard_t &x, game_t *game) {
     return true;
 }
 
-bool ponder_command_handler(xboard_t &x, game_t *game) {
+bool ponder_command_handler(xboard_t &x) {
+    game_t *game = x.session.game;
     if (!fresh_input_pending()) return false;
     if (!read_fresh_input_line(search_line, sizeof search_line)) return true;
     strip_trailing_blanks(search_line);

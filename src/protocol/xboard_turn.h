@@ -15,9 +15,9 @@ void engine_analysis(xboard_t &x, game_t *game);
 // one line and carries out at once what the running search allows. True stops the search: the
 // engine's own drops its move when the command ends the game, pondering leaves the line to the
 // main loop, and analysis carries it out and starts again on the position it leaves.
-bool search_command_handler(xboard_t &x, game_t *game);
-bool ponder_command_handler(xboard_t &x, game_t *game);
-bool analysis_command_handler(xboard_t &x, game_t *game);
+bool search_command_handler(xboard_t &x);
+bool ponder_command_handler(xboard_t &x);
+bool analysis_command_handler(xboard_t &x);
 
 // Prints "Hint: MOVE" when the game has an expected reply.
 void print_hint(const game_t *game);

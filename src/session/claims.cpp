@@ -1,5 +1,7 @@
 #include "session/claims.h"
 
+#include <algorithm>
+
 #include "board/position.h"
 #include "rules/game_end.h"
 #include "rules/movegen.h"
@@ -29,6 +31,18 @@ game_verdict_t no_move_verdict(const game_t &game) {
     if (s == 0) return {"1/2-1/2", "Stalemate"};
     if ((s < 0) == (stm == BLACK)) return {"1-0", "Stalemate"};
     return {"0-1", "Stalemate"};
+}
+
+int no_move_score(const game_t &game) {
+    return game.root_in_check ? game.checkmate_score : game.stalemate_score;
+}
+
+void forget_ended_history(game_t &game) {
+    if (fifty_count(game) <= 99 && count_repetitions(game) <= 2) return;
+    game.history_length = 0;
+    game.fifty_history[0] = 0;
+    std::fill(game.repetition_count.begin(), game.repetition_count.end(), 0);
+    game.repetition_count[game.board.position_hash & 0xFFFF] = 1;
 }
 
 bool bare_king_verdict(const game_t &game, game_verdict_t &verdict) {

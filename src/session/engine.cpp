@@ -47,6 +47,12 @@ void start(session_t &session, int depth_limit) {
 
 } // namespace
 
+void session_set_thinking_out(session_t &session, printer_t out) {
+    session.thinking_out = out;
+    if (session.game) session.game->thinking_out = out;
+    if (session.search.running) search_set_thinking_out(out);
+}
+
 void session_think(session_t &session, int depth_limit) {
     session.search.kind = session_search_kind_t::move;
     start(session, depth_limit);

@@ -7,6 +7,10 @@
 #include "search/search.h"
 #include "session/session.h"
 
+// The printer of the thinking lines of the session's games from now on, of the game in play and
+// of its running search too; none prints none.
+void session_set_thinking_out(session_t &session, printer_t out);
+
 // Starts the search of the engine's move in the game's position, within the game's limits and
 // depth_limit iterations. A position with nothing to search (the game over by its rules, no legal
 // move) and a clock too nearly gone for a search are answered at once: the result is ready.

@@ -55,3 +55,19 @@ struct session_t {
 
 // Copies the time control into the game and installs its time check.
 void install_clock(const clock_settings_t &c, game_t *game);
+
+// The limits of one search as a client sends them with its request, in milliseconds: both sides'
+// clocks (-1: not given) and increments, the moves to the next time control, a fixed time per
+// move (-1: none) and a node limit (0: none). An unlimited search ends only when it is stopped.
+// The overhead is kept back from every time and increment for the client's own delays.
+struct search_limits_t {
+    long long time[2] = {-1, -1};
+    long long increment[2] = {0, 0};
+    long long moves_to_go = 0, move_time = -1, nodes = 0;
+    bool unlimited = false;
+    int overhead_ms = 0;
+};
+
+// Installs the limits in the game for its next search: a fixed time, or the clock of the side to
+// move (the other side's clock is that one when not given), or none.
+void install_search_limits(const search_limits_t &l, game_t &game);

@@ -60,14 +60,14 @@ struct protocol_fixture : testing::Test {
         bool deferred; // the line was left for the main loop
     };
     // Hands the line to an in-search handler as if it had arrived during the search.
-    static answer_t in_search(bool (*handler)(xboard_t &, game_t *), const char *line) {
+    static answer_t in_search(bool (*handler)(xboard_t &), const char *line) {
         int fds[2];
         if (pipe(fds) != 0) return {true, true};
         const std::string text = std::string(line) + "\n";
         answer_t answer{true, true};
         if (write(fds[1], text.data(), text.size()) == ssize_t(text.size())) {
             set_input_descriptor(fds[0]);
-            answer.stop = handler(xboard_loop(), xboard_session().game);
+            answer.stop = handler(xboard_loop());
             answer.deferred = input_pending(); // the pipe stays open: only a deferred line counts
             set_input_descriptor(0);
         }
@@ -140,7 +140,7 @@ TEST_F(protocol_fixture, MemoryThatCannotBeAllocatedKeepsTheTable) {
 
 // A running search keeps its table: the size chosen meanwhile waits for the next game.
 TEST_F(protocol_fixture, MemoryDuringASearchWaitsForTheNextGame) {
-    for (bool (*handler)(xboard_t &, game_t *) : {search_command_handler, analysis_command_handler}) {
+    for (bool (*handler)(xboard_t &) : {search_command_handler, analysis_command_handler}) {
         command("new");
         const int before = table_size();
         const int chosen = before == 1 << 21 ? 1 << 22 : 1 << 21;
@@ -193,7 +193,7 @@ TEST_F(protocol_fixture, IgnoredCommandsChangeNothing) {
     for (const char *line : lines) {
         if (has_command_word(line, "bk") || has_command_word(line, "exit") || has_command_word(line, "."))
             continue; // these mean something in analysis
-        for (bool (*handler)(xboard_t &, game_t *) :
+        for (bool (*handler)(xboard_t &) :
              {search_command_handler, ponder_command_handler, analysis_command_handler}) {
             if (handler != search_command_handler && has_command_word(line, "result"))
                 continue; // ends analysis, and the game pondered on
@@ -216,7 +216,7 @@ TEST_F(protocol_fixture, IgnoredCommandsChangeNothing) {
 // for "?"; pondering and analysis go on for every command that changes nothing of their search
 // and stop for the others (analysis carries those out itself).
 TEST_F(protocol_fixture, InSearchCommandsStopOnlyTheSearchTheyChange) {
-    using handler_t = bool (*)(xboard_t &, game_t *);
+    using handler_t = bool (*)(xboard_t &);
     const handler_t think = search_command_handler, ponder = ponder_command_handler,
                     analyse = analysis_command_handler;
     const struct {
