@@ -7,16 +7,10 @@
 #include <thread>
 
 #include "board/position.h"
-#include "board/zobrist.h"
-#include "pieces/builder.h"
 #include "protocol/input.h"
 #include "protocol/printers.h"
 #include "protocol/xboard.h"
-#include "rules/game_end.h"
-#include "rules/movegen.h"
-#include "search/search.h"
 #include "search/time_control.h"
-#include "search/workers.h"
 #include "session/claims.h"
 #include "session/engine.h"
 #include "text/fen.h"
