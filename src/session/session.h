@@ -1,5 +1,5 @@
-// The engine session: the game, its variant, the time control and the settings that outlive a
-// game, which both protocols keep here.
+// The engine session: the game, its variant, the time control and the limits, the settings that
+// outlive a game and the search it runs (session/engine.h), which both protocols keep here.
 #pragma once
 
 #include "board/game.h"
