@@ -516,9 +516,9 @@ void start_search(uci_state_t &s, const go_limits_t &l) {
     ensure_history_room(game, 1);
     forget_ended_history(game);
     // "searchmoves": every other root move is left out; a move that is not legal here is named
-    // and left out of the list.
+    // and left out of the list. Without a legal move there is nothing to name.
     include_all_root_moves(game);
-    if (!l.search_moves.empty()) {
+    if (!l.search_moves.empty() && !nothing_to_search(game)) {
         exclude_all_root_moves(game);
         for (const std::string &text : l.search_moves) {
             if (const move_t move = uci_find_move(game, text.c_str(), s.king_takes_rook))
