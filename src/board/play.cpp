@@ -49,15 +49,22 @@ constexpr play_params_t TUNED_PLAY = {
     .bare_king_material_once = false,
 };
 
-// Xiangqi's numbers of the tuned play: the tuned play's own, except where games in xiangqi
-// chose others.
+// The numbers of the tuned play in xiangqi and on Capablanca's board: the tuned play's own,
+// except where games in xiangqi and in Capablanca chess chose others.
 constexpr play_params_t tuned_xiangqi() {
     play_params_t p = TUNED_PLAY;
     p.q_futility_margin = 1000;
     return p;
 }
 
+constexpr play_params_t tuned_capablanca() {
+    play_params_t p = TUNED_PLAY;
+    p.q_futility_margin = 1000;
+    return p;
+}
+
 constexpr play_params_t TUNED_XIANGQI = tuned_xiangqi();
+constexpr play_params_t TUNED_CAPABLANCA = tuned_capablanca();
 
 play_t selected = play_t::specified;
 play_variant_t selected_variant = play_variant_t::general;
@@ -81,12 +88,22 @@ void fill_reductions(const play_params_t &p) {
 play_params_t play_params = SPECIFIED_PLAY;
 
 play_variant_t play_variant(const game_t &game) {
-    return game.board.rule_flags & RULE_TABOO ? play_variant_t::xiangqi : play_variant_t::general;
+    if (game.board.rule_flags & RULE_TABOO) return play_variant_t::xiangqi;
+    // The board is the one of the game last built, the only one that can be played.
+    if (geometry.board_files == 10 && geometry.board_ranks == 8) return play_variant_t::capablanca;
+    return play_variant_t::general;
 }
 
 const play_params_t &play_numbers(play_t play, play_variant_t variant) {
     if (play == play_t::specified) return SPECIFIED_PLAY;
-    return variant == play_variant_t::xiangqi ? TUNED_XIANGQI : TUNED_PLAY;
+    switch (variant) {
+    case play_variant_t::xiangqi:
+        return TUNED_XIANGQI;
+    case play_variant_t::capablanca:
+        return TUNED_CAPABLANCA;
+    default:
+        return TUNED_PLAY;
+    }
 }
 
 namespace {

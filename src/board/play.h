@@ -53,8 +53,9 @@ struct play_params_t {
 };
 
 // The kinds of variant for which a play may hold numbers of its own: xiangqi (told by its rule
-// that the kings may not face each other) and every other variant.
-enum class play_variant_t { general, xiangqi };
+// that the kings may not face each other), the variants of Capablanca's board of 10 files and 8
+// ranks (Capablanca chess, Gothic, Janus) and every other variant.
+enum class play_variant_t { general, xiangqi, capablanca };
 
 struct game_t;
 play_variant_t play_variant(const game_t &game);

@@ -460,8 +460,9 @@ TEST(Play, TheSearchReadsTheChosenPlaysNumbers) {
     select_play(play_t::specified);
 }
 
-// A play may hold numbers of its own for xiangqi: each search takes the numbers of its game's
-// variant, whichever variant was searched before, and the specified play has one set for all.
+// A play may hold numbers of its own for xiangqi and Capablanca's board: each search takes the
+// numbers of its game's variant, whichever variant was searched before, and the specified play
+// has one set for all.
 TEST(Play, EachSearchTakesTheNumbersOfItsVariant) {
     const auto searched_with = [](play_t play, variant_constructor_t variant) {
         select_play(play);
@@ -474,6 +475,12 @@ TEST(Play, EachSearchTakesTheNumbersOfItsVariant) {
     const int tuned_xiangqi = play_numbers(play_t::tuned, play_variant_t::xiangqi).q_futility_margin;
     ASSERT_NE(tuned, tuned_xiangqi);
     EXPECT_EQ(searched_with(play_t::tuned, variant_xiangqi), tuned_xiangqi);
+    EXPECT_EQ(searched_with(play_t::tuned, variant_normal), tuned);
+    EXPECT_EQ(searched_with(play_t::tuned, variant_xiangqi), tuned_xiangqi);
+    // Capablanca's board after xiangqi's, and chess after both.
+    const int tuned_capablanca = play_numbers(play_t::tuned, play_variant_t::capablanca).q_futility_margin;
+    ASSERT_NE(tuned, tuned_capablanca);
+    EXPECT_EQ(searched_with(play_t::tuned, variant_janus), tuned_capablanca);
     EXPECT_EQ(searched_with(play_t::tuned, variant_normal), tuned);
     EXPECT_EQ(searched_with(play_t::tuned, variant_xiangqi), tuned_xiangqi);
     // The play chosen between two searches of xiangqi keeps the variant's numbers.
