@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "board/game.h"
+
 namespace {
 
 constexpr play_params_t SPECIFIED_PLAY = {
@@ -47,7 +49,25 @@ constexpr play_params_t TUNED_PLAY = {
     .bare_king_material_once = false,
 };
 
+// The numbers of the tuned play in xiangqi and on Capablanca's board: the tuned play's own,
+// except where games in xiangqi and in Capablanca chess chose others.
+constexpr play_params_t tuned_xiangqi() {
+    play_params_t p = TUNED_PLAY;
+    p.q_futility_margin = 1000;
+    return p;
+}
+
+constexpr play_params_t tuned_capablanca() {
+    play_params_t p = TUNED_PLAY;
+    p.q_futility_margin = 1000;
+    return p;
+}
+
+constexpr play_params_t TUNED_XIANGQI = tuned_xiangqi();
+constexpr play_params_t TUNED_CAPABLANCA = tuned_capablanca();
+
 play_t selected = play_t::specified;
+play_variant_t selected_variant = play_variant_t::general;
 
 constexpr int LMR_SIZE = 64;
 int8_t lmr_plies[LMR_SIZE][LMR_SIZE];
@@ -67,12 +87,43 @@ void fill_reductions(const play_params_t &p) {
 
 play_params_t play_params = SPECIFIED_PLAY;
 
-const play_params_t &play_numbers(play_t play) { return play == play_t::tuned ? TUNED_PLAY : SPECIFIED_PLAY; }
+play_variant_t play_variant(const game_t &game) {
+    if (game.board.rule_flags & RULE_TABOO) return play_variant_t::xiangqi;
+    // The board is the one of the game last built, the only one that can be played.
+    if (geometry.board_files == 10 && geometry.board_ranks == 8) return play_variant_t::capablanca;
+    return play_variant_t::general;
+}
+
+const play_params_t &play_numbers(play_t play, play_variant_t variant) {
+    if (play == play_t::specified) return SPECIFIED_PLAY;
+    switch (variant) {
+    case play_variant_t::xiangqi:
+        return TUNED_XIANGQI;
+    case play_variant_t::capablanca:
+        return TUNED_CAPABLANCA;
+    default:
+        return TUNED_PLAY;
+    }
+}
+
+namespace {
+
+void take_numbers() {
+    play_params = play_numbers(selected, selected_variant);
+    fill_reductions(play_params);
+}
+
+} // namespace
 
 void select_play(play_t play) {
     selected = play;
-    play_params = play_numbers(play);
-    fill_reductions(play_params);
+    take_numbers();
+}
+
+void select_play_variant(play_variant_t variant) {
+    if (variant == selected_variant) return;
+    selected_variant = variant;
+    take_numbers();
 }
 
 play_t current_play() { return selected; }

@@ -52,14 +52,24 @@ struct play_params_t {
     bool bare_king_material_once;
 };
 
-// The numbers of each play.
-const play_params_t &play_numbers(play_t play);
+// The kinds of variant for which a play may hold numbers of its own: xiangqi (told by its rule
+// that the kings may not face each other), the variants of Capablanca's board of 10 files and 8
+// ranks (Capablanca chess, Gothic, Janus) and every other variant.
+enum class play_variant_t { general, xiangqi, capablanca };
 
-// The current play's numbers, read by the search and the evaluation; set by select_play between
-// searches only.
+struct game_t;
+play_variant_t play_variant(const game_t &game);
+
+// The numbers of each play, for a kind of variant.
+const play_params_t &play_numbers(play_t play, play_variant_t variant = play_variant_t::general);
+
+// The current play's numbers for the variant searched, read by the search and the evaluation; set
+// by select_play and select_play_variant between searches only.
 extern play_params_t play_params;
 
 void select_play(play_t play);
+// Takes the current play's numbers for a kind of variant; the search calls it before it starts.
+void select_play_variant(play_variant_t variant);
 
 // The table late-move reduction of the current play, in plies, for a quiet move at depth and move
 // number (from 1); both are capped at 63.

@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <thread>
 
+#include "board/play.h"
 #include "board/position.h"
 #include "eval/eval_cache.h"
 #include "rules/game_end.h"
@@ -59,6 +60,7 @@ bool make_worker(int i) {
 // Copies the game into the workers and sets the shared part up; on the caller's thread, before
 // any worker runs.
 void prepare_search(game_t *game) {
+    select_play_variant(play_variant(*game));
     // The allotment as the search will see it: think sets these clock fields the same way.
     game->clock_side = game->board.side_to_move;
     game->clock_ply = game->history_length;

@@ -460,6 +460,39 @@ TEST(Play, TheSearchReadsTheChosenPlaysNumbers) {
     select_play(play_t::specified);
 }
 
+// A play may hold numbers of its own for xiangqi and Capablanca's board: each search takes the
+// numbers of its game's variant, whichever variant was searched before, and the specified play
+// has one set for all.
+TEST(Play, EachSearchTakesTheNumbersOfItsVariant) {
+    const auto searched_with = [](play_t play, variant_constructor_t variant) {
+        select_play(play);
+        prepared_game_t game = prepare(variant);
+        game->analysing = true;
+        think(game.get(), 2);
+        return play_params.q_futility_margin;
+    };
+    const int tuned = play_numbers(play_t::tuned).q_futility_margin;
+    const int tuned_xiangqi = play_numbers(play_t::tuned, play_variant_t::xiangqi).q_futility_margin;
+    ASSERT_NE(tuned, tuned_xiangqi);
+    EXPECT_EQ(searched_with(play_t::tuned, variant_xiangqi), tuned_xiangqi);
+    EXPECT_EQ(searched_with(play_t::tuned, variant_normal), tuned);
+    EXPECT_EQ(searched_with(play_t::tuned, variant_xiangqi), tuned_xiangqi);
+    // Capablanca's board after xiangqi's, and chess after both.
+    const int tuned_capablanca = play_numbers(play_t::tuned, play_variant_t::capablanca).q_futility_margin;
+    ASSERT_NE(tuned, tuned_capablanca);
+    EXPECT_EQ(searched_with(play_t::tuned, variant_janus), tuned_capablanca);
+    EXPECT_EQ(searched_with(play_t::tuned, variant_normal), tuned);
+    EXPECT_EQ(searched_with(play_t::tuned, variant_xiangqi), tuned_xiangqi);
+    // The play chosen between two searches of xiangqi keeps the variant's numbers.
+    EXPECT_EQ(searched_with(play_t::specified, variant_xiangqi),
+              play_numbers(play_t::specified).q_futility_margin);
+    select_play(play_t::tuned);
+    EXPECT_EQ(play_params.q_futility_margin, tuned_xiangqi);
+    select_play(play_t::specified);
+    EXPECT_EQ(searched_with(play_t::specified, variant_normal),
+              play_numbers(play_t::specified).q_futility_margin);
+}
+
 // ---- Repetition verdicts and the table -------------------------------------------------------
 
 // Plays from-to (1-based rank names) on a board of either width, the checks of the reversible tail
