@@ -347,6 +347,42 @@ TEST(Think, NodeLimitBoundsTheMovesOfAllWorkersTogether) {
     set_search_worker_count(1);
 }
 
+// With several workers only worker 0 prints, while the helpers search ahead and leave iterations
+// out: the lines come in growing depths, the last at the depth asked for and none deeper, and a
+// mate in three moves ends the search with the mate by the fifth iteration (the table may bring
+// it to worker 0 sooner).
+TEST(Think, SeveralWorkersShowGrowingDepthsUpToTheLimit) {
+    const struct {
+        const char *fen;
+        int limit; // 0: none, a mate in three to find
+    } cases[] = {
+        {nullptr, 9},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 9},
+        {"k7/8/K7/8/8/8/8/1R6 w - - 0 1", 0},
+    };
+    for (const int workers : {2, 4, 8})
+        for (const auto &c : cases) {
+            set_search_worker_count(workers);
+            prepared_game_t game = thinking_game(c.fen);
+            game->analysing = c.limit > 0; // every depth is shown
+            const search_result_t result = think(game.get(), c.limit > 0 ? c.limit : SEARCH_MAX_ITERATIONS);
+            set_search_worker_count(1);
+            ASSERT_TRUE(result.found);
+            EXPECT_TRUE(is_legal_move<uint64_t>(*game, result.best));
+            const std::vector<thinking_line_t> lines = thinking_lines();
+            ASSERT_FALSE(lines.empty()) << printed;
+            for (size_t i = 1; i < lines.size(); i++)
+                EXPECT_GT(lines[i].depth, lines[i - 1].depth) << workers << " workers\n" << printed;
+            if (c.limit > 0) {
+                EXPECT_EQ(lines.back().depth, c.limit) << workers << " workers\n" << printed;
+            } else {
+                EXPECT_EQ(lines.back().score, 100003) << workers << " workers\n" << printed;
+                EXPECT_LE(lines.back().depth, 6) << workers << " workers\n" << printed;
+                EXPECT_EQ(result.score, MATE - 5) << workers << " workers\n" << printed;
+            }
+        }
+}
+
 // ---- Quiescence --------------------------------------------------------------------------------
 
 int static_score(game_t &game) {
