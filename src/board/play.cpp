@@ -49,22 +49,17 @@ constexpr play_params_t TUNED_PLAY = {
     .bare_king_material_once = false,
 };
 
-// The numbers of the tuned play in xiangqi and on Capablanca's board: the tuned play's own,
-// except where games in xiangqi and in Capablanca chess chose others.
-constexpr play_params_t tuned_xiangqi() {
+// The tuned play in xiangqi and on Capablanca's board: its own numbers, but a stand-pat of the
+// quiescence search far below alpha is returned only 1000 below it, so that the captures of the
+// chariot and cannon, or of the archbishop, chancellor and queen, are still searched where the
+// side is far behind. Games in xiangqi and in Capablanca chess each chose it.
+constexpr play_params_t tuned_wide_stand_pat() {
     play_params_t p = TUNED_PLAY;
     p.q_futility_margin = 1000;
     return p;
 }
 
-constexpr play_params_t tuned_capablanca() {
-    play_params_t p = TUNED_PLAY;
-    p.q_futility_margin = 1000;
-    return p;
-}
-
-constexpr play_params_t TUNED_XIANGQI = tuned_xiangqi();
-constexpr play_params_t TUNED_CAPABLANCA = tuned_capablanca();
+constexpr play_params_t TUNED_WIDE_STAND_PAT = tuned_wide_stand_pat();
 
 play_t selected = play_t::specified;
 play_variant_t selected_variant = play_variant_t::general;
@@ -98,9 +93,8 @@ const play_params_t &play_numbers(play_t play, play_variant_t variant) {
     if (play == play_t::specified) return SPECIFIED_PLAY;
     switch (variant) {
     case play_variant_t::xiangqi:
-        return TUNED_XIANGQI;
     case play_variant_t::capablanca:
-        return TUNED_CAPABLANCA;
+        return TUNED_WIDE_STAND_PAT;
     default:
         return TUNED_PLAY;
     }

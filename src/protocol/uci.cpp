@@ -77,8 +77,7 @@ struct uci_state_t {
     std::string position = "startpos"; // the arguments of the last position set up
     bool king_takes_rook = false;      // castling written as Chess960 clients write it
 
-    // The running search.
-    bool searching = false;
+    // The running search (the session's).
     bool held = false;      // infinite or ponder: the move waits for "stop" or "ponderhit"
     bool unlimited = false; // without any limit of its own: the end of the input stops it
     go_limits_t limits;
@@ -389,8 +388,8 @@ bool build_game(uci_state_t &s) {
         return false;
     }
     new_game(s.session->game, s.session->tt_entries);
-    s.session->game->error_out = info_printf;
-    s.session->game->thinking_out = nullptr;
+    s.session->game->error_out = s.session->error_out;
+    s.session->game->thinking_out = s.session->thinking_out;
     s.king_takes_rook = s.chess960 || s.session->game->random_castling;
     // The position set up before the game was built anew, or the start position.
     if (!set_up(s, s.position, false)) {
@@ -501,9 +500,8 @@ void answer(uci_state_t &s, const search_result_t &r) {
 
 // Waits for the running search and answers with its move.
 void finish_search(uci_state_t &s) {
-    if (!s.searching) return;
+    if (!session_searching(*s.session)) return;
     const search_result_t r = session_wait(*s.session);
-    s.searching = false;
     answer(s, r);
     // How far a reply on the clock overran its allotment: a busy machine's delays are kept back
     // from the clocks that follow, as in the xboard protocol.
@@ -541,7 +539,6 @@ void start_search(uci_state_t &s, const go_limits_t &l) {
         answer(s, session_wait(*s.session));
         return;
     }
-    s.searching = true;
     s.held = l.infinite || l.ponder;
     s.unlimited = s.held || (l.clock.move_time < 0 && l.clock.time[game.board.side_to_move] < 0 &&
                              l.depth <= 0 && l.mate <= 0 && l.clock.nodes <= 0);
@@ -549,7 +546,7 @@ void start_search(uci_state_t &s, const go_limits_t &l) {
 }
 
 void stop_search(uci_state_t &s) {
-    if (!s.searching) return;
+    if (!session_searching(*s.session)) return;
     session_stop(*s.session);
     finish_search(s);
 }
@@ -638,10 +635,9 @@ void on_go(uci_state_t &s, const std::string &line) {
 // clock of the go that started pondering, which runs from now. It starts again from the table
 // the pondering has filled.
 void on_ponderhit(uci_state_t &s) {
-    if (!s.searching || !s.limits.ponder) return;
+    if (!session_searching(*s.session) || !s.limits.ponder) return;
     session_stop(*s.session);
     session_wait(*s.session);
-    s.searching = false;
     go_limits_t limits = s.limits;
     limits.ponder = false;
     start_search(s, limits);
@@ -690,7 +686,7 @@ bool handle_line(uci_state_t &s, const char *raw) {
 // Waits for a line while the search runs and answers with its move once it is over; false at the
 // end of the input.
 bool next_line(uci_state_t &s, char *line, size_t capacity) {
-    while (s.searching) {
+    while (session_searching(*s.session)) {
         if (session_search_done(*s.session) && !s.held) {
             finish_search(s);
             break;
@@ -699,7 +695,7 @@ bool next_line(uci_state_t &s, char *line, size_t capacity) {
     }
     if (read_input_line(line, capacity)) return true;
     // The end of the input: a search with a limit of its own runs to it, any other is stopped.
-    if (s.searching && s.unlimited) session_stop(*s.session);
+    if (session_searching(*s.session) && s.unlimited) session_stop(*s.session);
     finish_search(s);
     return false;
 }
