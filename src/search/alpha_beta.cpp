@@ -19,6 +19,9 @@ namespace {
 
 bool is_mate_score(int v) { return v < -MATE_BOUND || v > MATE_BOUND; }
 
+// A child's mate score seen from its parent: one ply further from the mate.
+int mate_step(int v) { return v >= MATE_BOUND ? v - 1 : v <= -MATE_BOUND ? v + 1 : v; }
+
 // Number of piece types of which the side has a piece on the board.
 template <class B> int types_on_board(const board_t &board, int side) {
     const B own = bb_load<B>(board.colour_bb[side]);
@@ -242,14 +245,16 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
         }
         const int upper = pos == 0 ? beta : alpha + 1;
         w.stats.moves_searched++;
-        int v = -alpha_beta<B>(w, -upper, -alpha, depth - 1 + adj, P);
-        if (v > alpha && adj < 0 && !search_stopped(w)) v = -alpha_beta<B>(w, -upper, -alpha, depth - 1, P);
+        // The window is this node's: the child's score is compared after its mate step, or a
+        // child that fails against the null window by the step's one point would pass for a score
+        // inside the full window, unsearched.
+        int v = mate_step(-alpha_beta<B>(w, -upper, -alpha, depth - 1 + adj, P));
+        if (v > alpha && adj < 0 && !search_stopped(w))
+            v = mate_step(-alpha_beta<B>(w, -upper, -alpha, depth - 1, P));
         if (alpha < v && v < beta && pos > 0 && !search_stopped(w))
-            v = -alpha_beta<B>(w, -beta, -alpha, depth - 1, P);
+            v = mate_step(-alpha_beta<B>(w, -beta, -alpha, depth - 1, P));
         unmake_move<B>(game);
         if (search_stopped(w)) return step_t::stopped;
-        if (v >= MATE_BOUND) v--;
-        if (v <= -MATE_BOUND) v++;
         update_history(m, mv, v > alpha);
         searched_any = true;
         if (quiet) {

@@ -383,6 +383,46 @@ TEST(Think, SeveralWorkersShowGrowingDepthsUpToTheLimit) {
         }
 }
 
+// A mate score counts the plies to the mate: odd when the side to move mates, even when it is
+// mated. A score that a search returns inside its window is a score of the node, never a bound, so
+// it keeps that parity, whatever the window. (A later move that failed against the null window by
+// the one point of the mate step once passed for a cut-off with a score inside the full window.)
+TEST(MateScores, AScoreInsideTheWindowCountsPliesOfTheRightParity) {
+    const char *fens[] = {"k7/8/K7/8/8/8/8/1R6 w - - 0 1", "8/8/8/8/8/2k5/8/K1Q5 w - - 0 1",
+                          "7k/8/5K2/8/8/8/8/6R1 w - - 0 1"};
+    int mates_inside = 0;
+    for (const char *fen : fens) {
+        prepared_game_t root = prepare(variant_normal, fen);
+        move_list_t list;
+        generate_moves<uint64_t>(list, root->board, WHITE);
+        for (int i = 0; i < list.count; i++) {
+            // Black to move after White's move, mated in an even number of plies.
+            prepared_game_t game = prepare(variant_normal, fen);
+            make_move<uint64_t>(*game, list.moves[i]);
+            if (in_check_test<uint64_t>(game->board, WHITE)) continue;
+            // A small table, cleared for each search.
+            hash_table_t *const own_table = game->transposition_table;
+            hash_table_t *const table = tt_create(TT_MIN_ENTRIES);
+            game->transposition_table = table;
+            for (int depth = 2; depth <= 5; depth++)
+                for (int lo = -MATE + 1; lo < -MATE + 12; lo++)
+                    for (int hi = lo + 1; hi < -MATE + 14; hi++) {
+                        std::fill(table->entries, table->entries + table->size + 3, tt_entry_t{});
+                        test_worker_t w(*game);
+                        const int v = alpha_beta<uint64_t>(w, lo, hi, depth, 0);
+                        // The node moves a window of mate scores one point, as it moves its scores.
+                        if (v <= lo - 1 || v >= hi - 1) continue;
+                        mates_inside++;
+                        EXPECT_EQ((MATE + v) % 2, 0) << fen << " move " << i << " depth " << depth
+                                                     << " window " << lo << " " << hi << ": " << v;
+                    }
+            game->transposition_table = own_table;
+            tt_destroy(table);
+        }
+    }
+    EXPECT_GT(mates_inside, 50);
+}
+
 // ---- Quiescence --------------------------------------------------------------------------------
 
 int static_score(game_t &game) {
