@@ -27,6 +27,9 @@ constexpr play_params_t SPECIFIED_PLAY = {
     .q_futility_margin = 500,
     .q_delta_margin = 500,
     .bare_king_material_once = false,
+    .mop_up_distance = 0,
+    .mop_up_lead = 0,
+    .mop_up_far_rank = 0,
 };
 
 constexpr play_params_t TUNED_PLAY = {
@@ -47,6 +50,9 @@ constexpr play_params_t TUNED_PLAY = {
     .q_futility_margin = 500,
     .q_delta_margin = 500,
     .bare_king_material_once = false,
+    .mop_up_distance = 0,
+    .mop_up_lead = 0,
+    .mop_up_far_rank = 0,
 };
 
 // The tuned play in xiangqi and on Capablanca's board: its own numbers, but a stand-pat of the
@@ -60,6 +66,19 @@ constexpr play_params_t tuned_wide_stand_pat() {
 }
 
 constexpr play_params_t TUNED_WIDE_STAND_PAT = tuned_wide_stand_pat();
+
+// The tuned play in makruk's kind, where a won ending is mated with short-stepping pieces: the
+// pieces come to the lone king, which is driven to the far rank, where the khon mates it, and a
+// side well ahead against a king without pawns already drives it to the edge.
+constexpr play_params_t tuned_makruk() {
+    play_params_t p = TUNED_PLAY;
+    p.mop_up_distance = 6;
+    p.mop_up_lead = 250;
+    p.mop_up_far_rank = 12;
+    return p;
+}
+
+constexpr play_params_t TUNED_MAKRUK = tuned_makruk();
 
 play_t selected = play_t::specified;
 play_variant_t selected_variant = play_variant_t::general;
@@ -86,6 +105,14 @@ play_variant_t play_variant(const game_t &game) {
     if (game.board.rule_flags & RULE_TABOO) return play_variant_t::xiangqi;
     // The board is the one of the game last built, the only one that can be played.
     if (geometry.board_files == 10 && geometry.board_ranks == 8) return play_variant_t::capablanca;
+    const piece_table_t &pt = *game.board.pieces;
+    int strongest = 0;
+    for (int n = 0; n < pt.piece_count; n++)
+        if (!(pt.piece_flags[n] & PF_ROYAL)) strongest = std::max<int>(strongest, pt.piece_value[n]);
+    // Makruk's kind: the board of 8 by 8, no piece above the rook and a bare king not lost.
+    if (geometry.board_files == 8 && geometry.board_ranks == 8 && game.loneking_score == 0 && strongest > 0 &&
+        strongest <= 500)
+        return play_variant_t::makruk;
     return play_variant_t::general;
 }
 
@@ -95,6 +122,8 @@ const play_params_t &play_numbers(play_t play, play_variant_t variant) {
     case play_variant_t::xiangqi:
     case play_variant_t::capablanca:
         return TUNED_WIDE_STAND_PAT;
+    case play_variant_t::makruk:
+        return TUNED_MAKRUK;
     default:
         return TUNED_PLAY;
     }

@@ -50,12 +50,26 @@ struct play_params_t {
     // The bare-king ending adds the material balance to the material part, which holds it
     // already; the tuned play counts it once.
     bool bare_king_material_once;
+
+    // Mop-up of a won ending. A lone king: each piece of the strong side but its pawns adds
+    // mop_up_distance for each step it stands nearer the lone king, so that the short-stepping
+    // pieces come close enough to mate. 0: only the kings are drawn together.
+    int mop_up_distance;
+    // A side at least mop_up_lead ahead in material against an opponent without pawns, each
+    // with one king, drives the other king to the edge and its own king towards it as the lone
+    // king's ending does. 0: none.
+    int mop_up_lead;
+    // A lone king: mop_up_far_rank for each rank it stands nearer the strong side's far rank,
+    // where the pieces that step forward (makruk's khon) mate it. 0: none.
+    int mop_up_far_rank;
 };
 
 // The kinds of variant for which a play may hold numbers of its own: xiangqi (told by its rule
 // that the kings may not face each other), the variants of Capablanca's board of 10 files and 8
-// ranks (Capablanca chess, Gothic, Janus) and every other variant.
-enum class play_variant_t { general, xiangqi, capablanca };
+// ranks (Capablanca chess, Gothic, Janus), the variants of makruk's kind, on a board of 8 by 8
+// whose strongest piece is a rook and whose bare king is not lost (makruk, sittuyin), and every
+// other variant.
+enum class play_variant_t { general, xiangqi, capablanca, makruk };
 
 struct game_t;
 play_variant_t play_variant(const game_t &game);

@@ -340,6 +340,12 @@ template <class B> int bare_king_score(const game_t &game, const board_t &board,
     const int w = bb_first(royal & colour<B>(board, weak));
     int d = 0;
     bb_for_each(royal & ~bb_square<B>(w), [&](int k) { d -= 8 * chebyshev(k, w); });
+    // The play may bring the strong side's pieces, pawns aside, to the lone king as well.
+    if (const int near = play_params.mop_up_distance) {
+        B helpers = colour<B>(board, strong) & ~royal;
+        if (pt.pawn_type[strong] >= 0) helpers &= ~bb_load<B>(board.piece_bb[pt.pawn_type[strong]]);
+        bb_for_each(helpers, [&](int k) { d -= near * chebyshev(k, w); });
+    }
 
     const int *seen = square_tables.square_for_side[strong];
     const B light = bb_load<B>(geometry.light_squares), dark = bb_load<B>(geometry.dark_squares);
@@ -350,6 +356,8 @@ template <class B> int bare_king_score(const game_t &game, const board_t &board,
                     [&](int k) { q &= bb_test(light, seen[k]) ? light : dark; });
     }
     const int ws = seen[w];
+    // And may drive it to the strong side's far rank.
+    d += play_params.mop_up_far_rank * square_tables.rank_table[ws];
     if (q == (dark & board_mask<B>())) d += 10 * square_tables.diagonal_distance_table[ws];
     if (q == (light & board_mask<B>())) {
         const int mirrored = make_square(geometry.board_files - 1 - square_file(ws), square_rank(ws));
@@ -414,6 +422,14 @@ template <class B> int threat_part(const board_t &board, const eval_record_t<B> 
     return part;
 }
 
+// The key of a position in the evaluation cache, which a game keeps from one search to the next:
+// the mop-up of a play that has one is part of the cached score, so that such a play keeps its
+// scores under other keys than a play without it, chosen for the same game later.
+uint64_t cache_key(const board_t &board) {
+    constexpr uint64_t MOP_UP_KEY = 0x6A09E667F3BCC909ull;
+    return board.position_hash ^ (play_params.mop_up_lead ? MOP_UP_KEY : 0);
+}
+
 // The parts put together, White view, before the fifty-move scaling.
 template <class B> int combine(const board_t &board, const eval_record_t<B> &r) {
     const eval_parts_t &p = r.parts;
@@ -427,6 +443,20 @@ template <class B> int combine(const board_t &board, const eval_record_t<B> &r) 
     if (others < 6 && p.material != 0) t += p.material < 0 ? 2 * others - 4 * pawns : 4 * pawns - 2 * others;
     if (r.pawn_count[WHITE] <= 4) t -= 5 * (5 - r.pawn_count[WHITE] + (r.pawn_count[WHITE] == 0));
     if (r.pawn_count[BLACK] <= 4) t += 5 * (5 - r.pawn_count[BLACK] + (r.pawn_count[BLACK] == 0));
+
+    // The play may drive a king without pawns to the edge, and the other king to it, once its side
+    // is far behind; the lone king's ending does the same.
+    if (const int lead = play_params.mop_up_lead; lead && std::abs(p.material) >= lead) {
+        const int strong = p.material > 0 ? WHITE : BLACK, weak = 1 - strong;
+        const B royal = bb_load<B>(board.royal_bb);
+        const B kings[2] = {royal & colour<B>(board, WHITE), royal & colour<B>(board, BLACK)};
+        if (r.pawn_count[weak] == 0 && bb_count(kings[WHITE]) == 1 && bb_count(kings[BLACK]) == 1) {
+            const int w = bb_first(kings[weak]);
+            const int drive =
+                square_tables.centre_distance_table[w] - 8 * chebyshev(bb_first(kings[strong]), w);
+            t += sign_of(strong) * drive;
+        }
+    }
 
     const int fallback = h / 16;
     if (t > 0 && pawns == 0 && r.types_present[BLACK] > 1 && r.mating_pieces[WHITE] <= 1) t /= 2;
@@ -444,7 +474,7 @@ template <class B> int evaluate_position(game_t *game, int side, int alpha, int 
     const int f = fifty_counter(*game);
 
     if (shortcuts)
-        if (const eval_cache_entry_t *hit = cache_probe(game->eval_cache, board.position_hash))
+        if (const eval_cache_entry_t *hit = cache_probe(game->eval_cache, cache_key(board)))
             return to_side(fifty_scale(hit->value, f), side);
 
     const int m = board.material[WHITE] - board.material[BLACK];
@@ -483,7 +513,7 @@ template <class B> int evaluate_position(game_t *game, int side, int alpha, int 
         king_terms(board, r);
         r.parts.threats = threat_part(board, r);
         const int t = combine(board, r);
-        if (shortcuts) cache_store(game->eval_cache, board.position_hash, t);
+        if (shortcuts) cache_store(game->eval_cache, cache_key(board), t);
         result = to_side(fifty_scale(t, f), side);
         r.parts.total = side == WHITE ? result : -result;
         if (report) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "board/play.h"
 #include "board/position.h"
 #include "board/zobrist.h"
 #include "eval/eval_cache.h"
@@ -383,6 +384,74 @@ TEST(EvaluateBareKing, BaringTheKingWinsWhereTheRulesSaySo) {
     // Without the rule, king and knight cannot win: only the driving term is left.
     LOAD(normal, variant_normal, "4k3/8/8/8/8/8/8/3NK3 w - - 0 1");
     EXPECT_LT(evaluate(normal->game, WHITE, -MATE, MATE), 100);
+}
+
+// The tuned play's numbers of makruk's kind for the length of a test.
+struct makruk_numbers_t {
+    makruk_numbers_t() { take(play_t::tuned); }
+    ~makruk_numbers_t() { take(play_t::specified); }
+    static void take(play_t play) {
+        select_play(play);
+        select_play_variant(play_variant_t::makruk);
+    }
+};
+
+// In makruk the tuned play brings the strong side's pieces to the lone king and drives it to
+// that side's far rank, where the khon mates it: K+R against a king on d5 is 500 twice, the
+// kings 4 apart (-32), the rook's steps to the king (-6 each), the far rank (12 a rank, 4 for
+// rank 5 seen from the strong side) and the centre distance 12. The specified play has neither.
+TEST(EvaluateBareKing, TheTunedPlayMatesWithTheShortSteppingPieces) {
+    const struct {
+        const char *fen;
+        int tuned, specified; // side to move's view
+    } cases[] = {
+        {"8/8/8/3k4/3R4/8/8/4K3 w - - 0 1", 1000 - 32 - 6 + 48 + 12, 1000 - 32 + 12},
+        {"8/8/8/3k4/8/8/8/4K2R w - - 0 1", 1000 - 32 - 24 + 48 + 12, 1000 - 32 + 12},
+        // Black's far rank is White's first: its twin scores alike.
+        {"4k3/8/8/3r4/3K4/8/8/8 b - - 0 1", 1000 - 32 - 6 + 48 + 12, 1000 - 32 + 12},
+        {"4k3/8/8/3r4/3K4/8/8/8 w - - 0 1", -(1000 - 32 - 6 + 48 + 12), -(1000 - 32 + 12)},
+        // Pawns are not brought: they go to promote.
+        {"8/8/8/3k4/3P4/8/8/4K3 w - - 0 1", 200 - 32 + 48 + 12, 200 - 32 + 12},
+    };
+    for (const auto &c : cases) {
+        LOAD(g, variant_makruk, c.fen);
+        {
+            makruk_numbers_t tuned;
+            EXPECT_EQ(evaluate(g->game, g->side(), -MATE, MATE), c.tuned) << c.fen;
+        }
+        EXPECT_EQ(evaluate(g->game, g->side(), -MATE, MATE), c.specified) << c.fen;
+    }
+}
+
+// A side far enough ahead against a king without pawns drives that king to the edge and its own
+// king to it under the tuned play of makruk's kind: the score differs from the specified play's by
+// the centre distance of the weaker king less 8 for each step between the kings (84 for a corner,
+// kings two apart), and by nothing where the weaker side keeps a pawn or the lead is small. The
+// evaluation cache keeps the two plays' scores apart.
+TEST(EvaluateMopUp, TheTunedPlayDrivesTheWeakerKingInMakruk) {
+    const struct {
+        const char *fen;
+        int drive; // side to move's view
+    } cases[] = {
+        {"k7/8/2K5/8/8/3m4/8/R7 w - - 0 1", 84 - 16}, // rook against met: 350 ahead
+        {"r7/8/3M4/8/8/2k5/8/K7 b - - 0 1", 84 - 16}, // its twin
+        {"r7/8/3M4/8/8/2k5/8/K7 w - - 0 1", -(84 - 16)},
+        {"k7/8/2K5/8/8/3s4/8/R7 w - - 0 1", 84 - 16}, // rook against khon: 250 ahead
+        {"k7/p7/2K5/8/8/3m4/8/R7 w - - 0 1", 0},      // the weaker side keeps a pawn
+        {"k7/8/2K5/8/8/3m4/8/N7 w - - 0 1", 0},       // knight against met: 170 ahead
+    };
+    for (const auto &c : cases) {
+        LOAD(g, variant_makruk, c.fen);
+        const int specified = full_score(*g);
+        {
+            makruk_numbers_t tuned;
+            EXPECT_EQ(full_score(*g) - specified, c.drive) << c.fen;
+            g->cache();
+            EXPECT_EQ(evaluate(g->game, g->side(), -MATE, MATE), specified + c.drive) << c.fen;
+        }
+        // The tuned play's cached score is not the specified play's.
+        EXPECT_EQ(evaluate(g->game, g->side(), -MATE, MATE), specified) << c.fen;
+    }
 }
 
 // ---- Colour symmetry ----------------------------------------------------------------------------

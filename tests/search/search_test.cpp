@@ -569,6 +569,43 @@ TEST(Play, EachSearchTakesTheNumbersOfItsVariant) {
               play_numbers(play_t::specified).q_futility_margin);
 }
 
+// The kind of variant whose numbers a game takes: makruk's kind is played on 8 by 8 without a
+// piece above the rook and without the bare-king rule (makruk, sittuyin); shatranj, where a bare
+// king loses, courier on its wider board and chess keep the general numbers. A makruk search
+// takes makruk's numbers.
+TEST(Play, TellsTheKindOfEachVariant) {
+    const struct {
+        const char *name;
+        variant_constructor_t variant;
+        play_variant_t kind;
+    } cases[] = {
+        {"chess", variant_normal, play_variant_t::general},
+        {"shatranj", variant_shatranj, play_variant_t::general},
+        {"courier", variant_courier, play_variant_t::general},
+        {"makruk", variant_makruk, play_variant_t::makruk},
+        {"sittuyin", variant_burmese, play_variant_t::makruk},
+        {"xiangqi", variant_xiangqi, play_variant_t::xiangqi},
+        {"janus", variant_janus, play_variant_t::capablanca},
+    };
+    for (const auto &c : cases) {
+        prepared_game_t game = prepare(c.variant);
+        ASSERT_TRUE(game) << c.name;
+        EXPECT_EQ(play_variant(*game), c.kind) << c.name;
+    }
+    const int makruk = play_numbers(play_t::tuned, play_variant_t::makruk).mop_up_distance;
+    ASSERT_NE(makruk, play_numbers(play_t::tuned).mop_up_distance);
+    EXPECT_EQ(play_numbers(play_t::specified, play_variant_t::makruk).mop_up_distance, 0);
+    for (const variant_constructor_t variant : {variant_makruk, variant_normal, variant_makruk}) {
+        select_play(play_t::tuned);
+        prepared_game_t game = prepare(variant);
+        game->analysing = true;
+        think(game.get(), 2);
+        EXPECT_EQ(play_params.mop_up_distance,
+                  variant == variant_makruk ? makruk : play_numbers(play_t::tuned).mop_up_distance);
+    }
+    select_play(play_t::specified);
+}
+
 // ---- Repetition verdicts and the table -------------------------------------------------------
 
 // Plays from-to (1-based rank names) on a board of either width, the checks of the reversible tail
