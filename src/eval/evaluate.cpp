@@ -422,14 +422,6 @@ template <class B> int threat_part(const board_t &board, const eval_record_t<B> 
     return part;
 }
 
-// The key of a position in the evaluation cache, which a game keeps from one search to the next:
-// the mop-up of a play that has one is part of the cached score, so that such a play keeps its
-// scores under other keys than a play without it, chosen for the same game later.
-uint64_t cache_key(const board_t &board) {
-    constexpr uint64_t MOP_UP_KEY = 0x6A09E667F3BCC909ull;
-    return board.position_hash ^ (play_params.mop_up_lead ? MOP_UP_KEY : 0);
-}
-
 // The parts put together, White view, before the fifty-move scaling.
 template <class B> int combine(const board_t &board, const eval_record_t<B> &r) {
     const eval_parts_t &p = r.parts;
@@ -474,7 +466,7 @@ template <class B> int evaluate_position(game_t *game, int side, int alpha, int 
     const int f = fifty_counter(*game);
 
     if (shortcuts)
-        if (const eval_cache_entry_t *hit = cache_probe(game->eval_cache, cache_key(board)))
+        if (const eval_cache_entry_t *hit = cache_probe(game->eval_cache, eval_cache_key(board)))
             return to_side(fifty_scale(hit->value, f), side);
 
     const int m = board.material[WHITE] - board.material[BLACK];
@@ -513,7 +505,7 @@ template <class B> int evaluate_position(game_t *game, int side, int alpha, int 
         king_terms(board, r);
         r.parts.threats = threat_part(board, r);
         const int t = combine(board, r);
-        if (shortcuts) cache_store(game->eval_cache, cache_key(board), t);
+        if (shortcuts) cache_store(game->eval_cache, eval_cache_key(board), t);
         result = to_side(fifty_scale(t, f), side);
         r.parts.total = side == WHITE ? result : -result;
         if (report) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "board/game.h"
+#include "board/play.h"
 
 // The eight parts of a full evaluation, each from White's view, and the result from White's view
 // (side-to-move bonus and fifty-move scaling included).
@@ -29,6 +30,15 @@ struct eval_parts_t {
     bool lone_king = false;
     int total = 0;
 };
+
+// The key of a position in the evaluation cache, which a game keeps from one search to the next:
+// the mop-up of a play that has one is part of the cached score, so that such a play keeps its
+// scores under other keys than a play without it, chosen for the same game later. The search
+// fetches the cache's bucket ahead under the same key.
+inline uint64_t eval_cache_key(const board_t &board) {
+    constexpr uint64_t MOP_UP_KEY = 0x6A09E667F3BCC909ull;
+    return board.position_hash ^ (play_params.mop_up_lead ? MOP_UP_KEY : 0);
+}
 
 // Largest static score in either direction, well inside the range of ordinary scores (mates lie
 // beyond 15000).

@@ -19,9 +19,6 @@ namespace {
 
 bool is_mate_score(int v) { return v < -MATE_BOUND || v > MATE_BOUND; }
 
-// A child's mate score seen from its parent: one ply further from the mate.
-int mate_step(int v) { return v >= MATE_BOUND ? v - 1 : v <= -MATE_BOUND ? v + 1 : v; }
-
 // Number of piece types of which the side has a piece on the board.
 template <class B> int types_on_board(const board_t &board, int side) {
     const B own = bb_load<B>(board.colour_bb[side]);
@@ -237,7 +234,7 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
         // The child looks its position up in the table first, and near the leaves in the
         // evaluation cache: the memory is fetched while the legality test runs.
         tt_prefetch(game.transposition_table, board.position_hash);
-        if (depth + adj <= 2) cache_prefetch(game.eval_cache, board.position_hash);
+        if (depth + adj <= 2) cache_prefetch(game.eval_cache, eval_cache_key(board));
         if (legality == LEGALITY_UNKNOWN && in_check_test<B>(board, side)) {
             unmake_move<B>(game);
             illegal++;

@@ -158,7 +158,7 @@ template <class B> int quiescence(search_worker_t &w, int alpha, int beta, int d
             continue;
         }
         make_move<B>(game, mv);
-        cache_prefetch(game.eval_cache, board.position_hash);
+        cache_prefetch(game.eval_cache, eval_cache_key(board));
         if (legality == LEGALITY_UNKNOWN && in_check_test<B>(board, side)) {
             unmake_move<B>(game);
             legal--;

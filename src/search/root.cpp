@@ -38,6 +38,10 @@ template <class B> bool is_legal_move(game_t &game, move_t move) {
 template bool is_legal_move<uint64_t>(game_t &, move_t);
 template bool is_legal_move<u128>(game_t &, move_t);
 
+bool is_legal_move(game_t &game, move_t move) {
+    return game.board.wide ? is_legal_move<u128>(game, move) : is_legal_move<uint64_t>(game, move);
+}
+
 namespace {
 
 bool exclusion_holds(const game_t &game) {
@@ -512,9 +516,7 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
                 for (;;) {
                     if (hi < -MATE_BOUND || hi > MATE_BOUND) hi += step_hi != 1 ? 2 : 1;
                     if (lo < -MATE_BOUND || lo > MATE_BOUND) lo -= step_lo != 1 ? 2 : 1;
-                    v = -alpha_beta<B>(w, -hi, -lo, d - r, 0);
-                    if (v >= MATE_BOUND) v--;
-                    if (v <= -MATE_BOUND) v++;
+                    v = mate_step(-alpha_beta<B>(w, -hi, -lo, d - r, 0));
                     if (search_stopped(w)) break;
                     if (passes <= 2 && (v < -MATE_BOUND || v > MATE_BOUND) &&
                         ((v <= lo && place == 0) || v > hi)) {

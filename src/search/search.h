@@ -16,8 +16,13 @@ template <class B> int quiescence(search_worker_t &w, int alpha, int beta, int d
 // The node and time limits, checked at the entry of every node: true once the search is to stop.
 bool search_limits_reached(search_worker_t &w);
 
+// A child's mate score seen from its parent: one ply further from the mate.
+inline int mate_step(int v) { return v >= MATE_BOUND ? v - 1 : v <= -MATE_BOUND ? v + 1 : v; }
+
 // True when move is a legal move of the side to move (the game's history needs room for a move).
 template <class B> bool is_legal_move(game_t &game, move_t move);
+// The same on the game's board, of either width.
+bool is_legal_move(game_t &game, move_t move);
 
 // What a search found. `found` is false when there was nothing to search: the game is over by
 // the fifty-move rule, by repetition or for lack of moves (`root_in_check` tells mate from

@@ -60,13 +60,8 @@ bool nothing_to_search(game_t &game) {
     if (fifty_count(game) > 99 || count_repetitions(game) > 2) return true;
     ensure_history_room(game, 1);
     move_list_t list;
-    const bool wide = game.board.wide;
-    if (wide)
-        generate_moves<u128>(list, game.board, game.board.side_to_move);
-    else
-        generate_moves<uint64_t>(list, game.board, game.board.side_to_move);
+    generate_moves(list, game.board, game.board.side_to_move);
     for (int i = 0; i < list.count; i++)
-        if (wide ? is_legal_move<u128>(game, list.moves[i]) : is_legal_move<uint64_t>(game, list.moves[i]))
-            return false;
+        if (is_legal_move(game, list.moves[i])) return false;
     return true;
 }

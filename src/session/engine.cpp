@@ -61,9 +61,7 @@ void session_think(session_t &session, int depth_limit) {
 bool session_ponder(session_t &session) {
     game_t &game = *session.game;
     const move_t expected = game.ponder_move;
-    const bool legal =
-        game.board.wide ? is_legal_move<u128>(game, expected) : is_legal_move<uint64_t>(game, expected);
-    if (!legal) {
+    if (!is_legal_move(game, expected)) {
         game.ponder_move = 0;
         return false;
     }
