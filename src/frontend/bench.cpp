@@ -56,35 +56,39 @@ struct bench_totals_t {
 
 constexpr int BENCH_POSITIONS = static_cast<int>(sizeof bench_positions / sizeof bench_positions[0]);
 
-// Searches every bench position `depth` iterations deep; with `print`, one line per position. The
-// figures of each position go to `each` when it is given.
-bench_totals_t search_bench_positions(int depth, bool print, bench_totals_t *each = nullptr) {
+// One search of bench position i, `depth` iterations deep, on a game of its own; with `print`, its
+// line. Nothing searched when the variant cannot be built.
+bench_totals_t search_bench_position(int i, int depth, bool print) {
+    const bench_position_t &p = bench_positions[i];
+    game_t *game = p.build();
+    if (!game) {
+        if (print) std::printf("%-14s could not be built\n", p.variant);
+        return {};
+    }
+    new_game(game);
+    if (p.fen) read_fen(game, p.fen);
+    game->thinking_out = nullptr;
+    game->error_out = nullptr;
+    game->analysing = true; // search only, do not play
+    random_seed(4357);      // the opening's random ordering term is the same in every run
+    const int64_t start = clock_now_us();
+    const uint64_t nodes = think(game, depth).nodes;
+    const int64_t us = clock_now_us() - start;
+    if (print)
+        std::printf("%-14s %12" PRIu64 " %9.1f %10.0f  %s\n", p.variant, nodes, static_cast<double>(us) / 1000,
+                    us > 0 ? static_cast<double>(nodes) * 1e6 / static_cast<double>(us) : 0.0,
+                    p.fen ? p.fen : "(start)");
+    free_game(game);
+    return {nodes, us};
+}
+
+// Searches every bench position `depth` iterations deep; with `print`, one line per position.
+bench_totals_t search_bench_positions(int depth, bool print) {
     bench_totals_t totals;
     for (int i = 0; i < BENCH_POSITIONS; i++) {
-        const bench_position_t &p = bench_positions[i];
-        game_t *game = p.build();
-        if (!game) {
-            if (print) std::printf("%-14s could not be built\n", p.variant);
-            continue;
-        }
-        new_game(game);
-        if (p.fen) read_fen(game, p.fen);
-        game->thinking_out = nullptr;
-        game->error_out = nullptr;
-        game->analysing = true; // search only, do not play
-        random_seed(4357);      // the opening's random ordering term is the same in every run
-        const int64_t position_start = clock_now_us();
-        const uint64_t nodes = think(game, depth).nodes;
-        const int64_t us = clock_now_us() - position_start;
-        if (print)
-            std::printf("%-14s %12" PRIu64 " %9.1f %10.0f  %s\n", p.variant, nodes,
-                        static_cast<double>(us) / 1000,
-                        us > 0 ? static_cast<double>(nodes) * 1e6 / static_cast<double>(us) : 0.0,
-                        p.fen ? p.fen : "(start)");
-        if (each) each[i] = {nodes, us};
-        totals.nodes += nodes;
-        totals.us += us;
-        free_game(game);
+        const bench_totals_t t = search_bench_position(i, depth, print);
+        totals.nodes += t.nodes;
+        totals.us += t.us;
     }
     return totals;
 }
@@ -110,20 +114,43 @@ int run_smp_bench(int depth) {
     init_hash_keys();
     constexpr int COUNTS = 4;
     constexpr int worker_counts[COUNTS] = {1, 2, 4, 8};
+    // Searches of the same position with several workers differ in time from one run to the next:
+    // each is made three times, and the run of the middle time counts.
+    constexpr int RUNS = 3;
+    // Without a depth, each position is searched as deep as one worker first needs a second for.
+    constexpr int64_t CHOSEN_DEPTH_US = 1000000;
+    constexpr int FIRST_CHOSEN_DEPTH = 8, LAST_CHOSEN_DEPTH = 30;
     static bench_totals_t each[COUNTS][BENCH_POSITIONS];
+    static int depths[BENCH_POSITIONS];
     bench_totals_t totals[COUNTS];
-    for (int c = 0; c < COUNTS; c++) {
-        set_search_worker_count(worker_counts[c]);
-        totals[c] = search_bench_positions(depth, false, each[c]);
+    for (int i = 0; i < BENCH_POSITIONS; i++) {
+        set_search_worker_count(1);
+        int d = depth ? depth : FIRST_CHOSEN_DEPTH;
+        bench_totals_t one = search_bench_position(i, d, false);
+        while (!depth && one.us < CHOSEN_DEPTH_US && one.nodes && d < LAST_CHOSEN_DEPTH)
+            one = search_bench_position(i, ++d, false);
+        depths[i] = d;
+        each[0][i] = one;
+        for (int c = 1; c < COUNTS; c++) {
+            set_search_worker_count(worker_counts[c]);
+            bench_totals_t runs[RUNS];
+            for (bench_totals_t &run : runs) run = search_bench_position(i, d, false);
+            std::sort(runs, runs + RUNS, [](const bench_totals_t &x, const bench_totals_t &y) { return x.us < y.us; });
+            each[c][i] = runs[RUNS / 2];
+        }
+        for (int c = 0; c < COUNTS; c++) {
+            totals[c].nodes += each[c][i].nodes;
+            totals[c].us += each[c][i].us;
+        }
     }
     set_search_worker_count(1);
-    // One row per variant, its positions together: one worker's time to the depth and speed, and
-    // for more workers the time to the depth and the speed as parts of one worker's.
-    std::printf("%-14s %9s %9s", "variant", "ms", "knodes/s");
+    // One row per variant, its positions together: the depths, one worker's time to the depth and
+    // speed, and for more workers the time to the depth and the speed as parts of one worker's.
+    std::printf("%-14s %6s %9s %9s", "variant", "depth", "ms", "knodes/s");
     for (int c = 1; c < COUNTS; c++) std::printf("   %d: time  nodes/s", worker_counts[c]);
     std::printf("\n");
-    const auto print_row = [&](const char *name, const bench_totals_t *row) {
-        std::printf("%-14s %9.0f %9.0f", name, static_cast<double>(row[0].us) / 1000,
+    const auto print_row = [&](const char *name, const char *depth_text, const bench_totals_t *row) {
+        std::printf("%-14s %6s %9.0f %9.0f", name, depth_text, static_cast<double>(row[0].us) / 1000,
                     nodes_per_second(row[0]) / 1000);
         for (int c = 1; c < COUNTS; c++)
             std::printf("   %7.2f %7.2fx",
@@ -131,22 +158,38 @@ int run_smp_bench(int depth) {
                         nodes_per_second(row[c]) / nodes_per_second(row[0]));
         std::printf("\n");
     };
+    const auto depth_text = [](char (&text)[16], int low, int high) {
+        if (low == high)
+            std::snprintf(text, sizeof text, "%d", low);
+        else
+            std::snprintf(text, sizeof text, "%d-%d", low, high);
+    };
+    int lowest = 99, highest = 0;
     for (int i = 0; i < BENCH_POSITIONS; i++) {
         const char *name = bench_positions[i].variant;
         bool first = true;
         for (int j = 0; j < i; j++) first = first && std::strcmp(bench_positions[j].variant, name) != 0;
         if (!first) continue;
         bench_totals_t row[COUNTS];
+        int low = 99, high = 0;
         for (int j = i; j < BENCH_POSITIONS; j++) {
             if (std::strcmp(bench_positions[j].variant, name) != 0) continue;
+            low = std::min(low, depths[j]);
+            high = std::max(high, depths[j]);
             for (int c = 0; c < COUNTS; c++) {
                 row[c].nodes += each[c][j].nodes;
                 row[c].us += each[c][j].us;
             }
         }
-        print_row(name, row);
+        lowest = std::min(lowest, low);
+        highest = std::max(highest, high);
+        char text[16];
+        depth_text(text, low, high);
+        print_row(name, text, row);
     }
-    print_row("total", totals);
+    char text[16];
+    depth_text(text, lowest, highest);
+    print_row("total", text, totals);
     return 0;
 }
 

@@ -47,7 +47,8 @@ constexpr const char *HELP_TEXT =
     "  bench [DEPTH]    search a fixed set of positions DEPTH iterations deep (8) and print the\n"
     "                   node count, the search's signature, and the speed\n"
     "  smpbench [DEPTH] search the same positions with 1, 2, 4 and 8 workers and print the\n"
-    "                   speed and the time to the depth (8) of each against one worker\n"
+    "                   speed and the time to the depth of each against one worker; without\n"
+    "                   DEPTH each position as deep as one worker needs about a second for\n"
     "  evalbench        time the static evaluation\n"
     "  perft DEPTH [VARIANT] [POSITION]\n"
     "                   count the legal move tree of the position (the start position of\n"
@@ -135,8 +136,10 @@ int run_engine(const char *variant_file) {
 }
 
 int run_bench_command(int argc, char **argv) {
-    int depth = 8;
     const std::string name = argv[1];
+    // The bench searches 8 iterations deep; the several-workers bench, by default, each position
+    // as deep as one worker needs about a second for (0).
+    int depth = name == "bench" ? 8 : 0;
     if (argc > 3) return usage_error(name + " takes one DEPTH at most");
     if (argc == 3 && !read_count(argv[2], 1, MAX_BENCH_DEPTH, depth))
         return usage_error(name + ": DEPTH must be a whole number from 1 to " +

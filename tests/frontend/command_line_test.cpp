@@ -133,6 +133,14 @@ const command_case_t command_cases[] = {
     {{"bench", "60"}, "", 2, "", "bench: DEPTH must be a whole number from 1 to 59, not '60'"},
     {{"bench", "1", "2"}, "", 2, "", "bench takes one DEPTH at most"},
     {{"evalbench", "1"}, "", 2, "", "evalbench takes no arguments"},
+    // The several-workers bench at a depth given: one row per variant and the total, each with
+    // that depth and three pairs of ratios.
+    {{"smpbench", "2"},
+     "",
+     0,
+     "^variant +depth .*\nnormal +2 (.*\n)+pocket knight +2 .*\n(.*\n)*total +2 +[0-9]+ +[0-9]+( +[0-9.]+ +[0-9.]+x){3}\n$",
+     ""},
+    {{"smpbench", "0"}, "", 2, "", "smpbench: DEPTH must be a whole number from 1 to 59, not '0'"},
 };
 
 TEST(CommandLine, StatusAndMessages) {
