@@ -730,6 +730,8 @@ after_t on_board(xboard_t &x, const char *) {
 // of their sum.
 after_t on_eval(xboard_t &x, const char *) {
     if (!x.session.game) return after_t::next_line;
+    // The numbers the search takes for this variant: a running search has taken the same.
+    select_play_variant(play_variant(*x.session.game));
     eval_parts_t p;
     evaluate_parts(x.session.game, p);
     if (p.lone_king) {

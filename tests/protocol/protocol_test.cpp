@@ -95,6 +95,23 @@ TEST_F(protocol_fixture, PlayOptionChoosesThePlay) {
     select_play(play_t::specified);
 }
 
+// "eval" shows the evaluation with the numbers the search takes for the variant: those of makruk's
+// kind in makruk, the general ones again in chess.
+TEST_F(protocol_fixture, EvalTakesTheNumbersOfTheVariant) {
+    command("option Play=tuned");
+    command("variant makruk");
+    testing::internal::CaptureStdout();
+    command("eval");
+    const int makruk = play_params.mop_up_distance;
+    command("variant normal");
+    command("eval");
+    const int normal = play_params.mop_up_distance;
+    testing::internal::GetCapturedStdout();
+    select_play(play_t::specified);
+    EXPECT_EQ(makruk, play_numbers(play_t::tuned, play_variant_t::makruk).mop_up_distance);
+    EXPECT_EQ(normal, play_numbers(play_t::tuned).mop_up_distance);
+}
+
 TEST_F(protocol_fixture, MemorySizesTheCurrentTableAndEveryLaterGame) {
     EXPECT_EQ(table_size(), TT_DEFAULT_ENTRIES);
     command("memory 64");
