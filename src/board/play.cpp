@@ -80,6 +80,18 @@ constexpr play_params_t tuned_makruk() {
 
 constexpr play_params_t TUNED_MAKRUK = tuned_makruk();
 
+// The tuned play in courier's kind: the pieces come to a lone king, and a side well ahead against
+// a king without pawns drives it to the edge, as in makruk's kind; there is no khon to mate on the
+// far rank.
+constexpr play_params_t tuned_courier() {
+    play_params_t p = TUNED_PLAY;
+    p.mop_up_distance = 6;
+    p.mop_up_lead = 250;
+    return p;
+}
+
+constexpr play_params_t TUNED_COURIER = tuned_courier();
+
 play_t selected = play_t::specified;
 play_variant_t selected_variant = play_variant_t::general;
 
@@ -109,10 +121,11 @@ play_variant_t play_variant(const game_t &game) {
     int strongest = 0;
     for (int n = 0; n < pt.piece_count; n++)
         if (!(pt.piece_flags[n] & PF_ROYAL)) strongest = std::max<int>(strongest, pt.piece_value[n]);
-    // Makruk's kind: the board of 8 by 8, no piece above the rook and a bare king not lost.
-    if (geometry.board_files == 8 && geometry.board_ranks == 8 && game.loneking_score == 0 && strongest > 0 &&
-        strongest <= 500)
-        return play_variant_t::makruk;
+    // Makruk's kind: the board of 8 by 8, no piece above the rook and a bare king not lost;
+    // courier's kind: the same on a board of another size.
+    if (game.loneking_score == 0 && strongest > 0 && strongest <= 500)
+        return geometry.board_files == 8 && geometry.board_ranks == 8 ? play_variant_t::makruk
+                                                                       : play_variant_t::courier;
     return play_variant_t::general;
 }
 
@@ -124,6 +137,8 @@ const play_params_t &play_numbers(play_t play, play_variant_t variant) {
         return TUNED_WIDE_STAND_PAT;
     case play_variant_t::makruk:
         return TUNED_MAKRUK;
+    case play_variant_t::courier:
+        return TUNED_COURIER;
     default:
         return TUNED_PLAY;
     }

@@ -67,9 +67,9 @@ struct play_params_t {
 // The kinds of variant for which a play may hold numbers of its own: xiangqi (told by its rule
 // that the kings may not face each other), the variants of Capablanca's board of 10 files and 8
 // ranks (Capablanca chess, Gothic, Janus), the variants of makruk's kind, on a board of 8 by 8
-// whose strongest piece is a rook and whose bare king is not lost (makruk, sittuyin), and every
-// other variant.
-enum class play_variant_t { general, xiangqi, capablanca, makruk };
+// whose strongest piece is a rook and whose bare king is not lost (makruk, sittuyin), those of
+// courier's kind, the same on a board of another size (courier), and every other variant.
+enum class play_variant_t { general, xiangqi, capablanca, makruk, courier };
 
 struct game_t;
 play_variant_t play_variant(const game_t &game);

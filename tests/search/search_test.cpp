@@ -570,9 +570,9 @@ TEST(Play, EachSearchTakesTheNumbersOfItsVariant) {
 }
 
 // The kind of variant whose numbers a game takes: makruk's kind is played on 8 by 8 without a
-// piece above the rook and without the bare-king rule (makruk, sittuyin); shatranj, where a bare
-// king loses, courier on its wider board and chess keep the general numbers. A makruk search
-// takes makruk's numbers.
+// piece above the rook and without the bare-king rule (makruk, sittuyin), courier's kind the same
+// on another board; shatranj, where a bare king loses, and chess keep the general numbers. A
+// makruk search takes makruk's numbers.
 TEST(Play, TellsTheKindOfEachVariant) {
     const struct {
         const char *name;
@@ -581,7 +581,7 @@ TEST(Play, TellsTheKindOfEachVariant) {
     } cases[] = {
         {"chess", variant_normal, play_variant_t::general},
         {"shatranj", variant_shatranj, play_variant_t::general},
-        {"courier", variant_courier, play_variant_t::general},
+        {"courier", variant_courier, play_variant_t::courier},
         {"makruk", variant_makruk, play_variant_t::makruk},
         {"sittuyin", variant_burmese, play_variant_t::makruk},
         {"xiangqi", variant_xiangqi, play_variant_t::xiangqi},
