@@ -125,7 +125,7 @@ play_variant_t play_variant(const game_t &game) {
     // courier's kind: the same on a board of another size.
     if (game.loneking_score == 0 && strongest > 0 && strongest <= 500)
         return geometry.board_files == 8 && geometry.board_ranks == 8 ? play_variant_t::makruk
-                                                                       : play_variant_t::courier;
+                                                                      : play_variant_t::courier;
     return play_variant_t::general;
 }
 

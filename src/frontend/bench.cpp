@@ -75,7 +75,8 @@ bench_totals_t search_bench_position(int i, int depth, bool print) {
     const uint64_t nodes = think(game, depth).nodes;
     const int64_t us = clock_now_us() - start;
     if (print)
-        std::printf("%-14s %12" PRIu64 " %9.1f %10.0f  %s\n", p.variant, nodes, static_cast<double>(us) / 1000,
+        std::printf("%-14s %12" PRIu64 " %9.1f %10.0f  %s\n", p.variant, nodes,
+                    static_cast<double>(us) / 1000,
                     us > 0 ? static_cast<double>(nodes) * 1e6 / static_cast<double>(us) : 0.0,
                     p.fen ? p.fen : "(start)");
     free_game(game);
@@ -135,7 +136,8 @@ int run_smp_bench(int depth) {
             set_search_worker_count(worker_counts[c]);
             bench_totals_t runs[RUNS];
             for (bench_totals_t &run : runs) run = search_bench_position(i, d, false);
-            std::sort(runs, runs + RUNS, [](const bench_totals_t &x, const bench_totals_t &y) { return x.us < y.us; });
+            std::sort(runs, runs + RUNS,
+                      [](const bench_totals_t &x, const bench_totals_t &y) { return x.us < y.us; });
             each[c][i] = runs[RUNS / 2];
         }
         for (int c = 0; c < COUNTS; c++) {
@@ -158,7 +160,7 @@ int run_smp_bench(int depth) {
                         nodes_per_second(row[c]) / nodes_per_second(row[0]));
         std::printf("\n");
     };
-    const auto depth_text = [](char (&text)[16], int low, int high) {
+    const auto depth_text = [](char(&text)[16], int low, int high) {
         if (low == high)
             std::snprintf(text, sizeof text, "%d", low);
         else

@@ -138,7 +138,8 @@ const command_case_t command_cases[] = {
     {{"smpbench", "2"},
      "",
      0,
-     "^variant +depth .*\nnormal +2 (.*\n)+pocket knight +2 .*\n(.*\n)*total +2 +[0-9]+ +[0-9]+( +[0-9.]+ +[0-9.]+x){3}\n$",
+     "^variant +depth .*\nnormal +2 (.*\n)+pocket knight +2 .*\n(.*\n)*total +2 +[0-9]+ +[0-9]+( +[0-9.]+ "
+     "+[0-9.]+x){3}\n$",
      ""},
     {{"smpbench", "0"}, "", 2, "", "smpbench: DEPTH must be a whole number from 1 to 59, not '0'"},
 };
