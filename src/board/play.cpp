@@ -67,22 +67,9 @@ constexpr play_params_t tuned_wide_stand_pat() {
 
 constexpr play_params_t TUNED_WIDE_STAND_PAT = tuned_wide_stand_pat();
 
-// The tuned play in makruk's kind, where a won ending is mated with short-stepping pieces: the
-// pieces come to the lone king, which is driven to the far rank, where the khon mates it, and a
-// side well ahead against a king without pawns already drives it to the edge.
-constexpr play_params_t tuned_makruk() {
-    play_params_t p = TUNED_PLAY;
-    p.mop_up_distance = 6;
-    p.mop_up_lead = 250;
-    p.mop_up_far_rank = 12;
-    return p;
-}
-
-constexpr play_params_t TUNED_MAKRUK = tuned_makruk();
-
-// The tuned play in courier's kind: the pieces come to a lone king, and a side well ahead against
-// a king without pawns drives it to the edge, as in makruk's kind; there is no khon to mate on the
-// far rank.
+// The tuned play in courier's kind, where a won ending is mated with short-stepping pieces: the
+// pieces come to the lone king, and a side well ahead against a king without pawns already drives
+// it to the edge.
 constexpr play_params_t tuned_courier() {
     play_params_t p = TUNED_PLAY;
     p.mop_up_distance = 6;
@@ -91,6 +78,16 @@ constexpr play_params_t tuned_courier() {
 }
 
 constexpr play_params_t TUNED_COURIER = tuned_courier();
+
+// The tuned play in makruk's kind: courier's mop-up, and the lone king is driven to the far rank,
+// where the khon mates it.
+constexpr play_params_t tuned_makruk() {
+    play_params_t p = TUNED_COURIER;
+    p.mop_up_far_rank = 12;
+    return p;
+}
+
+constexpr play_params_t TUNED_MAKRUK = tuned_makruk();
 
 play_t selected = play_t::specified;
 play_variant_t selected_variant = play_variant_t::general;

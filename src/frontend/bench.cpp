@@ -166,7 +166,6 @@ int run_smp_bench(int depth) {
         else
             std::snprintf(text, sizeof text, "%d-%d", low, high);
     };
-    int lowest = 99, highest = 0;
     for (int i = 0; i < BENCH_POSITIONS; i++) {
         const char *name = bench_positions[i].variant;
         bool first = true;
@@ -183,14 +182,13 @@ int run_smp_bench(int depth) {
                 row[c].us += each[c][j].us;
             }
         }
-        lowest = std::min(lowest, low);
-        highest = std::max(highest, high);
         char text[16];
         depth_text(text, low, high);
         print_row(name, text, row);
     }
+    const auto [lowest, highest] = std::minmax_element(depths, depths + BENCH_POSITIONS);
     char text[16];
-    depth_text(text, lowest, highest);
+    depth_text(text, *lowest, *highest);
     print_row("total", text, totals);
     return 0;
 }
