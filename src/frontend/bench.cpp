@@ -115,11 +115,12 @@ int run_smp_bench(int depth) {
     init_hash_keys();
     constexpr int COUNTS = 4;
     constexpr int worker_counts[COUNTS] = {1, 2, 4, 8};
-    // Searches of the same position with several workers differ in time from one run to the next:
-    // each is made three times, and the run of the middle time counts.
+    // Searches of the same position differ in time from one run to the next, with several workers
+    // by their search and with any by the machine's speed at the time: each is made three times, in
+    // rounds of one search of each worker count, and the run of the middle time counts.
     constexpr int RUNS = 3;
-    // Without a depth, each position is searched as deep as one worker first needs a second for.
-    constexpr int64_t CHOSEN_DEPTH_US = 1000000;
+    // Without a depth, each position is searched as deep as one worker first needs two seconds for.
+    constexpr int64_t CHOSEN_DEPTH_US = 2000000;
     constexpr int FIRST_CHOSEN_DEPTH = 8, LAST_CHOSEN_DEPTH = 30;
     static bench_totals_t each[COUNTS][BENCH_POSITIONS];
     static int depths[BENCH_POSITIONS];
@@ -127,20 +128,21 @@ int run_smp_bench(int depth) {
     for (int i = 0; i < BENCH_POSITIONS; i++) {
         set_search_worker_count(1);
         int d = depth ? depth : FIRST_CHOSEN_DEPTH;
-        bench_totals_t one = search_bench_position(i, d, false);
-        while (!depth && one.us < CHOSEN_DEPTH_US && one.nodes && d < LAST_CHOSEN_DEPTH)
-            one = search_bench_position(i, ++d, false);
+        bench_totals_t runs[COUNTS][RUNS];
+        // The search that found the depth is one worker's first run.
+        runs[0][0] = search_bench_position(i, d, false);
+        while (!depth && runs[0][0].us < CHOSEN_DEPTH_US && runs[0][0].nodes && d < LAST_CHOSEN_DEPTH)
+            runs[0][0] = search_bench_position(i, ++d, false);
         depths[i] = d;
-        each[0][i] = one;
-        for (int c = 1; c < COUNTS; c++) {
-            set_search_worker_count(worker_counts[c]);
-            bench_totals_t runs[RUNS];
-            for (bench_totals_t &run : runs) run = search_bench_position(i, d, false);
-            std::sort(runs, runs + RUNS,
-                      [](const bench_totals_t &x, const bench_totals_t &y) { return x.us < y.us; });
-            each[c][i] = runs[RUNS / 2];
-        }
+        for (int r = 0; r < RUNS; r++)
+            for (int c = r == 0 ? 1 : 0; c < COUNTS; c++) {
+                set_search_worker_count(worker_counts[c]);
+                runs[c][r] = search_bench_position(i, d, false);
+            }
         for (int c = 0; c < COUNTS; c++) {
+            std::sort(runs[c], runs[c] + RUNS,
+                      [](const bench_totals_t &x, const bench_totals_t &y) { return x.us < y.us; });
+            each[c][i] = runs[c][RUNS / 2];
             totals[c].nodes += each[c][i].nodes;
             totals[c].us += each[c][i].us;
         }

@@ -48,7 +48,7 @@ constexpr const char *HELP_TEXT =
     "                   node count, the search's signature, and the speed\n"
     "  smpbench [DEPTH] search the same positions with 1, 2, 4 and 8 workers and print the\n"
     "                   speed and the time to the depth of each against one worker; without\n"
-    "                   DEPTH each position as deep as one worker needs about a second for\n"
+    "                   DEPTH each position as deep as one worker needs two seconds for\n"
     "  evalbench        time the static evaluation\n"
     "  perft DEPTH [VARIANT] [POSITION]\n"
     "                   count the legal move tree of the position (the start position of\n"
@@ -138,7 +138,7 @@ int run_engine(const char *variant_file) {
 int run_bench_command(int argc, char **argv) {
     const std::string name = argv[1];
     // The bench searches 8 iterations deep; the several-workers bench, by default, each position
-    // as deep as one worker needs about a second for (0).
+    // as deep as one worker needs two seconds for (0).
     int depth = name == "bench" ? 8 : 0;
     if (argc > 3) return usage_error(name + " takes one DEPTH at most");
     if (argc == 3 && !read_count(argv[2], 1, MAX_BENCH_DEPTH, depth))
