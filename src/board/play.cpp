@@ -30,6 +30,8 @@ constexpr play_params_t SPECIFIED_PLAY = {
     .mop_up_distance = 0,
     .mop_up_lead = 0,
     .mop_up_far_rank = 0,
+    .value_letters = nullptr,
+    .value_changes = {},
 };
 
 constexpr play_params_t TUNED_PLAY = {
@@ -53,6 +55,8 @@ constexpr play_params_t TUNED_PLAY = {
     .mop_up_distance = 0,
     .mop_up_lead = 0,
     .mop_up_far_rank = 0,
+    .value_letters = nullptr,
+    .value_changes = {},
 };
 
 // The tuned play in xiangqi and on Capablanca's board: its own numbers, but a stand-pat of the
@@ -89,6 +93,17 @@ constexpr play_params_t tuned_makruk() {
 
 constexpr play_params_t TUNED_MAKRUK = tuned_makruk();
 
+// The tuned play in shatranj's kind: the alfil, which reaches but 8 squares, counts 130 in the
+// evaluation instead of 200, below the ferz.
+constexpr play_params_t tuned_shatranj() {
+    play_params_t p = TUNED_PLAY;
+    p.value_letters = "E";
+    p.value_changes[0] = -70;
+    return p;
+}
+
+constexpr play_params_t TUNED_SHATRANJ = tuned_shatranj();
+
 play_t selected = play_t::specified;
 play_variant_t selected_variant = play_variant_t::general;
 
@@ -118,11 +133,14 @@ play_variant_t play_variant(const game_t &game) {
     int strongest = 0;
     for (int n = 0; n < pt.piece_count; n++)
         if (!(pt.piece_flags[n] & PF_ROYAL)) strongest = std::max<int>(strongest, pt.piece_value[n]);
+    const bool board_8x8 = geometry.board_files == 8 && geometry.board_ranks == 8;
+    // Shatranj's kind: the board of 8 by 8, no piece above the rook and a bare king lost.
+    if (game.loneking_score != 0 && strongest > 0 && strongest <= 500 && board_8x8)
+        return play_variant_t::shatranj;
     // Makruk's kind: the board of 8 by 8, no piece above the rook and a bare king not lost;
     // courier's kind: the same on a board of another size.
     if (game.loneking_score == 0 && strongest > 0 && strongest <= 500)
-        return geometry.board_files == 8 && geometry.board_ranks == 8 ? play_variant_t::makruk
-                                                                      : play_variant_t::courier;
+        return board_8x8 ? play_variant_t::makruk : play_variant_t::courier;
     return play_variant_t::general;
 }
 
@@ -136,6 +154,8 @@ const play_params_t &play_numbers(play_t play, play_variant_t variant) {
         return TUNED_MAKRUK;
     case play_variant_t::courier:
         return TUNED_COURIER;
+    case play_variant_t::shatranj:
+        return TUNED_SHATRANJ;
     default:
         return TUNED_PLAY;
     }

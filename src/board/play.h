@@ -62,14 +62,22 @@ struct play_params_t {
     // A lone king: mop_up_far_rank for each rank it stands nearer the strong side's far rank,
     // where the pieces that step forward (makruk's khon) mate it. 0: none.
     int mop_up_far_rank;
+
+    // Piece values of the evaluation's own: the piece whose symbol is value_letters[i] counts
+    // value_changes[i] more (or less) in the evaluation's material than its value, which the move
+    // ordering and the exchanges keep. Null: none.
+    const char *value_letters;
+    int value_changes[4];
 };
 
 // The kinds of variant for which a play may hold numbers of its own: xiangqi (told by its rule
 // that the kings may not face each other), the variants of Capablanca's board of 10 files and 8
 // ranks (Capablanca chess, Gothic, Janus), the variants of makruk's kind, on a board of 8 by 8
 // whose strongest piece is a rook and whose bare king is not lost (makruk, sittuyin), those of
-// courier's kind, the same on a board of another size (courier), and every other variant.
-enum class play_variant_t { general, xiangqi, capablanca, makruk, courier };
+// courier's kind, the same on a board of another size (courier), those of shatranj's kind, on a
+// board of 8 by 8 whose strongest piece is a rook and whose bare king loses (shatranj), and every
+// other variant.
+enum class play_variant_t { general, xiangqi, capablanca, makruk, courier, shatranj };
 
 struct game_t;
 play_variant_t play_variant(const game_t &game);

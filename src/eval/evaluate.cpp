@@ -422,6 +422,21 @@ template <class B> int threat_part(const board_t &board, const eval_record_t<B> 
     return part;
 }
 
+// The play's own piece values, White view: the change of each piece named, for each such piece
+// White has more than Black.
+template <class B> int value_changes(const board_t &board) {
+    const piece_table_t &pt = *board.pieces;
+    int part = 0;
+    for (int i = 0; play_params.value_letters[i]; i++)
+        for (int n = 0; n < pt.piece_count; n++) {
+            if (pt.piece_symbol[n].empty() || pt.piece_symbol[n][0] != play_params.value_letters[i]) continue;
+            const B mine = bb_load<B>(board.piece_bb[n]);
+            part += play_params.value_changes[i] *
+                    (bb_count(mine & colour<B>(board, WHITE)) - bb_count(mine & colour<B>(board, BLACK)));
+        }
+    return part;
+}
+
 // The parts put together, White view, before the fifty-move scaling.
 template <class B> int combine(const board_t &board, const eval_record_t<B> &r) {
     const eval_parts_t &p = r.parts;
@@ -469,7 +484,8 @@ template <class B> int evaluate_position(game_t *game, int side, int alpha, int 
         if (const eval_cache_entry_t *hit = cache_probe(game->eval_cache, eval_cache_key(board)))
             return to_side(fifty_scale(hit->value, f), side);
 
-    const int m = board.material[WHITE] - board.material[BLACK];
+    int m = board.material[WHITE] - board.material[BLACK];
+    if (play_params.value_letters) m += value_changes<B>(board);
     if (shortcuts) {
         const int s = side == WHITE ? m : -m;
         if ((s + LAZY_MARGIN < alpha || s - LAZY_MARGIN > beta) && bb_count(colour<B>(board, WHITE)) >= 3 &&

@@ -32,12 +32,14 @@ struct eval_parts_t {
 };
 
 // The key of a position in the evaluation cache, which a game keeps from one search to the next:
-// the mop-up of a play that has one is part of the cached score, so that such a play keeps its
-// scores under other keys than a play without it, chosen for the same game later. The search
+// the mop-up or the piece values of a play that has them are part of the cached score, so that such
+// a play keeps its scores under other keys than a play without them, chosen for the same game
+// later. The search
 // fetches the cache's bucket ahead under the same key.
 inline uint64_t eval_cache_key(const board_t &board) {
     constexpr uint64_t MOP_UP_KEY = 0x6A09E667F3BCC909ull;
-    return board.position_hash ^ (play_params.mop_up_lead ? MOP_UP_KEY : 0);
+    const bool own_terms = play_params.mop_up_lead || play_params.value_letters;
+    return board.position_hash ^ (own_terms ? MOP_UP_KEY : 0);
 }
 
 // Largest static score in either direction, well inside the range of ordinary scores (mates lie

@@ -454,6 +454,44 @@ TEST(EvaluateMopUp, TheTunedPlayDrivesTheWeakerKingInMakruk) {
     }
 }
 
+// The tuned play's numbers of shatranj's kind for the length of a test.
+struct shatranj_numbers_t {
+    shatranj_numbers_t() { take(play_t::tuned); }
+    ~shatranj_numbers_t() { take(play_t::specified); }
+    static void take(play_t play) {
+        select_play(play);
+        select_play_variant(play_variant_t::shatranj);
+    }
+};
+
+// In shatranj the tuned play's evaluation counts the alfil 130, below the ferz (150), where the
+// specified play counts the catalogue's 200: an alfil against a ferz is behind, not ahead. The
+// evaluation cache keeps the two plays' scores apart.
+TEST(EvaluateShatranj, TheTunedPlayCountsTheAlfilBelowTheFerz) {
+    const struct {
+        const char *fen;
+        int tuned, specified; // material, White's view
+    } cases[] = {
+        {"4k3/4p3/8/8/8/8/4P3/2E1K3 w - - 0 1", 130, 200},
+        {"2e1k3/4p3/8/8/8/8/4P3/3FK3 w - - 0 1", 150 - 130, 150 - 200},
+        {"2e1k3/4p3/8/8/8/8/4P3/3FK3 b - - 0 1", 150 - 130, 150 - 200},
+        // Two alfils, on either colour, and their pair's 30.
+        {"2e1ke2/4p3/8/8/8/8/4P3/3FK3 w - - 0 1", 150 - 260 - 30, 150 - 400 - 30},
+    };
+    for (const auto &c : cases) {
+        LOAD(g, variant_shatranj, c.fen);
+        const int specified = full_score(*g);
+        EXPECT_EQ(parts_of(*g).material, c.specified) << c.fen;
+        {
+            shatranj_numbers_t tuned;
+            EXPECT_EQ(parts_of(*g).material, c.tuned) << c.fen;
+            g->cache();
+            EXPECT_EQ(evaluate(g->game, g->side(), -MATE, MATE), full_score(*g)) << c.fen;
+        }
+        EXPECT_EQ(evaluate(g->game, g->side(), -MATE, MATE), specified) << c.fen;
+    }
+}
+
 // ---- Colour symmetry ----------------------------------------------------------------------------
 
 // Every part of a position and of its colour-mirrored twin, read into the same game one after the

@@ -571,8 +571,8 @@ TEST(Play, EachSearchTakesTheNumbersOfItsVariant) {
 
 // The kind of variant whose numbers a game takes: makruk's kind is played on 8 by 8 without a
 // piece above the rook and without the bare-king rule (makruk, sittuyin), courier's kind the same
-// on another board; shatranj, where a bare king loses, and chess keep the general numbers. A
-// makruk search takes makruk's numbers.
+// on another board, shatranj's kind on 8 by 8 without a piece above the rook where a bare king
+// loses; chess keeps the general numbers. A makruk search takes makruk's numbers.
 TEST(Play, TellsTheKindOfEachVariant) {
     const struct {
         const char *name;
@@ -580,7 +580,7 @@ TEST(Play, TellsTheKindOfEachVariant) {
         play_variant_t kind;
     } cases[] = {
         {"chess", variant_normal, play_variant_t::general},
-        {"shatranj", variant_shatranj, play_variant_t::general},
+        {"shatranj", variant_shatranj, play_variant_t::shatranj},
         {"courier", variant_courier, play_variant_t::courier},
         {"makruk", variant_makruk, play_variant_t::makruk},
         {"sittuyin", variant_burmese, play_variant_t::makruk},
