@@ -104,7 +104,7 @@ constexpr play_params_t tuned_shatranj() {
 
 constexpr play_params_t TUNED_SHATRANJ = tuned_shatranj();
 
-play_t selected = play_t::specified;
+play_t selected = play_t::tuned;
 play_variant_t selected_variant = play_variant_t::general;
 
 constexpr int LMR_SIZE = 64;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/play.h"
 #include "board/zobrist.h"
 #include "eval/eval_cache.h"
 #include "eval/evaluate.h"
@@ -100,13 +101,29 @@ double nodes_per_second(const bench_totals_t &t) {
 
 } // namespace
 
-int run_bench(int depth) {
+int run_bench(int depth, bool both_plays) {
     init_hash_keys();
     const int64_t start = clock_now_us();
-    std::printf("%-14s %12s %9s %10s  %s\n", "variant", "nodes", "ms", "nodes/s", "position");
-    const uint64_t total = search_bench_positions(depth, true).nodes;
+    uint64_t total = 0, specified = 0, tuned = 0;
+    if (both_plays) {
+        // The specified play's count first: it is the signature, and the tuned play's follows.
+        const play_t chosen = current_play();
+        for (const play_t play : {play_t::specified, play_t::tuned}) {
+            select_play(play);
+            std::printf("Play: %s\n", play_name(play));
+            std::printf("%-14s %12s %9s %10s  %s\n", "variant", "nodes", "ms", "nodes/s", "position");
+            (play == play_t::specified ? specified : tuned) = search_bench_positions(depth, true).nodes;
+        }
+        select_play(chosen);
+        total = specified + tuned;
+        std::printf("Nodes searched: %" PRIu64 "\n", specified);
+        std::printf("Nodes searched tuned: %" PRIu64 "\n", tuned);
+    } else {
+        std::printf("%-14s %12s %9s %10s  %s\n", "variant", "nodes", "ms", "nodes/s", "position");
+        total = search_bench_positions(depth, true).nodes;
+        std::printf("Nodes searched: %" PRIu64 "\n", total);
+    }
     const double seconds = static_cast<double>(clock_now_us() - start) / 1e6;
-    std::printf("Nodes searched: %" PRIu64 "\n", total);
     std::printf("Nodes/second: %.0f\n", seconds > 0 ? static_cast<double>(total) / seconds : 0.0);
     return 0;
 }

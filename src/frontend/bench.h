@@ -3,7 +3,9 @@
 #pragma once
 
 // Runs the benchmark at the given depth (iterations), prints per position and in total; returns 0.
-int run_bench(int depth);
+// With both_plays, the positions are searched with the specified play and then with the tuned
+// play, and both counts are printed, the specified play's first; otherwise with the current play.
+int run_bench(int depth, bool both_plays = false);
 
 // The benchmark's positions searched with 1, 2, 4 and 8 workers: nodes per second and the time to
 // reach the depth, each against one worker; returns 0.

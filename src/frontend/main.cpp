@@ -45,7 +45,8 @@ constexpr const char *HELP_TEXT =
     "lichess-bot); the variant is then the option UCI_Variant.\n"
     "\n"
     "  bench [DEPTH]    search a fixed set of positions DEPTH iterations deep (8) and print the\n"
-    "                   node count, the search's signature, and the speed\n"
+    "                   node count, the search's signature, and the speed; without --play\n"
+    "                   with both plays, the specified play's count first\n"
     "  smpbench [DEPTH] search the same positions with 1, 2, 4 and 8 workers and print the\n"
     "                   speed and the time to the depth of each against one worker; without\n"
     "                   DEPTH each position as deep as one worker needs two seconds for\n"
@@ -53,7 +54,7 @@ constexpr const char *HELP_TEXT =
     "  perft DEPTH [VARIANT] [POSITION]\n"
     "                   count the legal move tree of the position (the start position of\n"
     "                   VARIANT, normal chess when left out), one line per move and the total\n"
-    "  --play PLAY      play with the numbers of PLAY: \"specified\" (the default) or \"tuned\",\n"
+    "  --play PLAY      play with the numbers of PLAY: \"tuned\" (the default) or \"specified\",\n"
     "                   as the option \"Play\" chooses them\n"
     "  -h, --help       print this text and exit\n"
     "  -V, --version    print the version and exit\n"
@@ -135,7 +136,8 @@ int run_engine(const char *variant_file) {
     return run_protocol(session, variant_file, uci_if_chosen);
 }
 
-int run_bench_command(int argc, char **argv) {
+// With a play given, the bench searches with it alone; without, with both plays.
+int run_bench_command(int argc, char **argv, bool play_given) {
     const std::string name = argv[1];
     // The bench searches 8 iterations deep; the several-workers bench, by default, each position
     // as deep as one worker needs two seconds for (0).
@@ -144,7 +146,7 @@ int run_bench_command(int argc, char **argv) {
     if (argc == 3 && !read_count(argv[2], 1, MAX_BENCH_DEPTH, depth))
         return usage_error(name + ": DEPTH must be a whole number from 1 to " +
                            std::to_string(MAX_BENCH_DEPTH) + ", not '" + argv[2] + "'");
-    return name == "bench" ? run_bench(depth) : run_smp_bench(depth);
+    return name == "bench" ? run_bench(depth, !play_given) : run_smp_bench(depth);
 }
 
 int run_perft_arguments(int argc, char **argv) {
@@ -184,8 +186,9 @@ __attribute__((constructor(101))) void require_popcount_instruction() {
 
 int main(int argc, char **argv) {
     // The play comes first and applies to whatever follows.
-    if (argc >= 2 && std::string(argv[1]) == "--play") {
-        play_t play = play_t::specified;
+    const bool play_given = argc >= 2 && std::string(argv[1]) == "--play";
+    if (play_given) {
+        play_t play = play_t::tuned;
         if (argc < 3) return usage_error("'--play' needs a play, \"specified\" or \"tuned\"");
         if (!parse_play(argv[2], play))
             return usage_error("unknown play '" + std::string(argv[2]) + "', not \"specified\" or \"tuned\"");
@@ -209,7 +212,7 @@ int main(int argc, char **argv) {
         return run_engine(argv[2]);
     }
     if (first[0] == '-') return usage_error("unknown option '" + first + "'");
-    if (first == "bench" || first == "smpbench") return run_bench_command(argc, argv);
+    if (first == "bench" || first == "smpbench") return run_bench_command(argc, argv, play_given);
     if (first == "evalbench")
         return argc == 2 ? run_eval_bench() : usage_error("evalbench takes no arguments");
     if (first == "perft") return run_perft_arguments(argc, argv);

@@ -130,6 +130,19 @@ const command_case_t command_cases[] = {
      0,
      "\nNodes searched: 3\n$",
      ""},
+    // Without a play the bench counts both, the specified play's first; with one, that one alone.
+    {{"bench", "1"},
+     "",
+     0,
+     "^Play: specified\nvariant [\\s\\S]*\nPlay: tuned\nvariant [\\s\\S]*\nNodes searched: [0-9]+\nNodes "
+     "searched "
+     "tuned: [0-9]+\nNodes/second: [0-9]+\n$",
+     ""},
+    {{"--play", "specified", "bench", "1"},
+     "",
+     0,
+     "^variant [\\s\\S]*\nNodes searched: [0-9]+\nNodes/second: [0-9]+\n$",
+     ""},
     {{"bench", "60"}, "", 2, "", "bench: DEPTH must be a whole number from 1 to 59, not '60'"},
     {{"bench", "1", "2"}, "", 2, "", "bench takes one DEPTH at most"},
     {{"evalbench", "1"}, "", 2, "", "evalbench takes no arguments"},
