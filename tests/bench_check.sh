@@ -28,6 +28,6 @@ check() {
 nodes=$(sed -n 's/^Nodes searched: \([0-9]*\)$/\1/p' <<<"$output")
 [ -n "$nodes" ] || { echo "bench check: '$binary bench' printed no node count" >&2; exit 1; }
 check Bench "$nodes"
-tuned=$(sed -n 's/^Nodes searched tuned: \([0-9]*\)$/\1/p' <<<"$output")
+tuned=$(sed -n 's/^Bench tuned: \([0-9]*\)$/\1/p' <<<"$output")
 [ -n "$tuned" ] || { echo "bench check: '$binary bench' printed no count of the tuned play" >&2; exit 1; }
 check "Bench tuned" "$tuned"

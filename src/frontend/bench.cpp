@@ -104,26 +104,28 @@ double nodes_per_second(const bench_totals_t &t) {
 int run_bench(int depth, bool both_plays) {
     init_hash_keys();
     const int64_t start = clock_now_us();
-    uint64_t total = 0, specified = 0, tuned = 0;
-    if (both_plays) {
-        // The specified play's count first: it is the signature, and the tuned play's follows.
-        const play_t chosen = current_play();
-        for (const play_t play : {play_t::specified, play_t::tuned}) {
-            select_play(play);
-            std::printf("Play: %s\n", play_name(play));
-            std::printf("%-14s %12s %9s %10s  %s\n", "variant", "nodes", "ms", "nodes/s", "position");
-            (play == play_t::specified ? specified : tuned) = search_bench_positions(depth, true).nodes;
-        }
-        select_play(chosen);
-        total = specified + tuned;
-        std::printf("Nodes searched: %" PRIu64 "\n", specified);
-        std::printf("Nodes searched tuned: %" PRIu64 "\n", tuned);
-    } else {
+    const auto search_with = [depth](play_t play) {
+        select_play(play);
         std::printf("%-14s %12s %9s %10s  %s\n", "variant", "nodes", "ms", "nodes/s", "position");
-        total = search_bench_positions(depth, true).nodes;
-        std::printf("Nodes searched: %" PRIu64 "\n", total);
+        return search_bench_positions(depth, true).nodes;
+    };
+    const play_t chosen = current_play();
+    uint64_t signature = 0, total = 0;
+    if (both_plays) {
+        // The specified play, then the tuned play. "Nodes searched" names the signature alone, as
+        // scripts read it; the tuned play's count is written as the commit messages state it.
+        std::printf("Play: %s\n", play_name(play_t::specified));
+        signature = search_with(play_t::specified);
+        std::printf("Play: %s\n", play_name(play_t::tuned));
+        const uint64_t tuned = search_with(play_t::tuned);
+        total = signature + tuned;
+        std::printf("Bench tuned: %" PRIu64 "\n", tuned);
+    } else {
+        signature = total = search_with(chosen);
     }
+    select_play(chosen);
     const double seconds = static_cast<double>(clock_now_us() - start) / 1e6;
+    std::printf("Nodes searched: %" PRIu64 "\n", signature);
     std::printf("Nodes/second: %.0f\n", seconds > 0 ? static_cast<double>(total) / seconds : 0.0);
     return 0;
 }

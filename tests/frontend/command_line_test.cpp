@@ -134,9 +134,9 @@ const command_case_t command_cases[] = {
     {{"bench", "1"},
      "",
      0,
-     "^Play: specified\nvariant [\\s\\S]*\nPlay: tuned\nvariant [\\s\\S]*\nNodes searched: [0-9]+\nNodes "
-     "searched "
-     "tuned: [0-9]+\nNodes/second: [0-9]+\n$",
+     "^Play: specified\nvariant [\\s\\S]*\nPlay: tuned\nvariant [\\s\\S]*\nBench tuned: [0-9]+\nNodes "
+     "searched: [0-9]+\nNodes/second: "
+     "[0-9]+\n$",
      ""},
     {{"--play", "specified", "bench", "1"},
      "",
