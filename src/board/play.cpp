@@ -32,6 +32,9 @@ constexpr play_params_t SPECIFIED_PLAY = {
     .mop_up_far_rank = 0,
     .value_letters = nullptr,
     .value_changes = {},
+    .singular_depth = 0,
+    .singular_margin = 0,
+    .improving = false,
 };
 
 constexpr play_params_t TUNED_PLAY = {
@@ -57,6 +60,9 @@ constexpr play_params_t TUNED_PLAY = {
     .mop_up_far_rank = 0,
     .value_letters = nullptr,
     .value_changes = {},
+    .singular_depth = 0,
+    .singular_margin = 0,
+    .improving = true,
 };
 
 // The tuned play in xiangqi and on Capablanca's board: its own numbers, but a stand-pat of the
@@ -70,6 +76,17 @@ constexpr play_params_t tuned_wide_stand_pat() {
 }
 
 constexpr play_params_t TUNED_WIDE_STAND_PAT = tuned_wide_stand_pat();
+
+// The tuned play in xiangqi: the wide stand-pat, and the singular extension of a hash move that
+// no other move comes within 2 a ply of, from depth 6 on.
+constexpr play_params_t tuned_xiangqi() {
+    play_params_t p = TUNED_WIDE_STAND_PAT;
+    p.singular_depth = 6;
+    p.singular_margin = 2;
+    return p;
+}
+
+constexpr play_params_t TUNED_XIANGQI = tuned_xiangqi();
 
 // The tuned play in courier's kind, where a won ending is mated with short-stepping pieces: the
 // pieces come to the lone king, and a side well ahead against a king without pawns already drives
@@ -148,6 +165,7 @@ const play_params_t &play_numbers(play_t play, play_variant_t variant) {
     if (play == play_t::specified) return SPECIFIED_PLAY;
     switch (variant) {
     case play_variant_t::xiangqi:
+        return TUNED_XIANGQI;
     case play_variant_t::capablanca:
         return TUNED_WIDE_STAND_PAT;
     case play_variant_t::makruk:

@@ -68,6 +68,18 @@ struct play_params_t {
     // ordering and the exchanges keep. Null: none.
     const char *value_letters;
     int value_changes[4];
+
+    // Singular extension: at depth singular_depth and above, a hash move whose table entry is a
+    // lower bound or exact score at most 3 plies shallower is searched a ply deeper when no other
+    // move reaches singular_margin times the depth below that score, in a search of half the
+    // depth; where another move reaches it and that is at least beta, the node returns it. 0: none.
+    int singular_depth;
+    int singular_margin;
+    // Every node out of check is evaluated, and a node whose evaluation is above that of its
+    // grandparent (improving) prunes later: reverse futility takes a ply less of margin where
+    // the node is improving, late-move pruning keeps half as many quiet moves where it is not,
+    // and a late quiet move is reduced a ply more where it is not.
+    bool improving;
 };
 
 // The kinds of variant for which a play may hold numbers of its own: xiangqi (told by its rule

@@ -96,7 +96,11 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
     move_t hash_move = 0;
     bool avoid_null = false;
     const int fifty = fifty_count(game);
-    if (tt_data_t entry; tt_probe(game.transposition_table, key, entry)) {
+    // A search that leaves a move out neither reads nor writes the table.
+    const move_t excluded = m.excluded[ply];
+    tt_data_t entry;
+    const bool table_hit = excluded == 0 && tt_probe(game.transposition_table, key, entry);
+    if (table_hit) {
         const tt_data_t *e = &entry;
         w.stats.tt_hits++;
         hash_move = e->move;
@@ -141,11 +145,18 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
     // The evaluation, where the play prunes on it.
     const play_params_t &pp = play_params;
     const bool shallow = depth <= pp.rfp_depth || depth <= pp.futility_depth;
-    const int node_eval = shallow && !in_check ? evaluate<B>(&game, side, -MATE, MATE) : static_value;
+    const bool evaluated = !in_check && (shallow || pp.improving);
+    const int node_eval = evaluated ? evaluate<B>(&game, side, -MATE, MATE) : static_value;
+    bool improving = true;
+    if (pp.improving) {
+        m.node_eval[ply] = in_check ? NO_EVAL : node_eval;
+        improving =
+            !in_check && ply >= 2 && m.node_eval[ply - 2] != NO_EVAL && node_eval > m.node_eval[ply - 2];
+    }
     if (depth <= pp.rfp_depth && !pv_node && !in_check && beta > -MATE_BOUND && beta < MATE_BOUND &&
-        node_eval - pp.rfp_margin * depth >= beta)
+        node_eval - pp.rfp_margin * (depth - (pp.improving && improving)) >= beta)
         return node_eval;
-    if (depth > 4 && hash_move == 0) {
+    if (depth > 4 && hash_move == 0 && excluded == 0) {
         m.best_at_ply[ply] = 0;
         alpha_beta<B>(w, alpha_in, beta_in, depth / 2 + 1, ply);
         if (search_stopped(w)) return 0;
@@ -158,8 +169,9 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
     const bool previous_in_check = hl > 0 && game.check_history[hl - 1];
     bool mate_threat = false;
     int extension = 0;
-    if (!avoid_null && !pv_node && !in_check && !previous_in_check && previous != 0 && beta >= -MATE_BOUND &&
-        beta <= MATE_BOUND && game.pieces.piece_count >= 1 && types_on_board<B>(board, side) > 3) {
+    if (!avoid_null && excluded == 0 && !pv_node && !in_check && !previous_in_check && previous != 0 &&
+        beta >= -MATE_BOUND && beta <= MATE_BOUND && game.pieces.piece_count >= 1 &&
+        types_on_board<B>(board, side) > 3) {
         const int R =
             pp.null_base + (depth >= pp.null_deep_depth) + (pp.null_divisor ? depth / pp.null_divisor : 0);
         make_move<B>(game, 0);
@@ -178,6 +190,23 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
             extension = 1;
             if (v >= MATE_BOUND) m.mate_killer[P] = reply;
         }
+    }
+
+    // Singular extension of the hash move.
+    int singular = 0;
+    if (pp.singular_depth && depth >= pp.singular_depth && excluded == 0 && table_hit && hash_move != 0 &&
+        entry.move == hash_move && entry.bound != BOUND_UPPER && entry.depth >= depth - 3 &&
+        !is_mate_score(entry.score) && P < SEARCH_PLY_LIMIT / 2) {
+        const int singular_beta = entry.score - pp.singular_margin * depth;
+        m.excluded[ply] = hash_move;
+        const int v = alpha_beta<B>(w, singular_beta - 1, singular_beta, (depth - 1) / 2, ply);
+        m.excluded[ply] = 0;
+        m.pv_length[P] = P - 1;
+        if (search_stopped(w)) return 0;
+        if (v < singular_beta)
+            singular = 1;
+        else if (!pv_node && singular_beta >= beta)
+            return singular_beta;
     }
 
     // G. Moves. Where the hash move leads every order it is tried before the other moves are
@@ -202,7 +231,8 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
         const bool quiet = !is_capture(mv) && !is_promotion(mv);
         // Late quiet moves the play does not search at all.
         if (searched_any && quiet && order_value <= ORDER_QUIET_LIMIT && !mate_threat) {
-            if (depth <= pp.lmp_depth && !pv_node && !in_check && quiets >= pp.lmp_base + depth * depth)
+            if (depth <= pp.lmp_depth && !pv_node && !in_check &&
+                quiets >= (pp.lmp_base + depth * depth) / (improving ? 1 : 2))
                 return step_t::next;
             if (futile) {
                 best = std::max(best, node_eval + pp.futility_margin * depth);
@@ -211,12 +241,13 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
         }
         int adj = 0;
         if (!searched_any) {
-            adj = extension;
+            adj = std::max(extension, mv == hash_move ? singular : 0);
         } else if (order_value <= ORDER_QUIET_LIMIT && !mate_threat && previous != 0 && depth > 2) {
             if (!pp.lmr_table || !quiet) {
                 adj = !quiet ? -1 : (in_check || previous_in_check) ? -1 : -2;
             } else {
-                int r = late_move_reduction(depth, pos + 1) - pv_node - (in_check || previous_in_check);
+                int r = late_move_reduction(depth, pos + 1) - pv_node - (in_check || previous_in_check) +
+                        !improving;
                 adj = -std::clamp(r, 1, depth - 2);
             }
         } else if (order_value <= ORDER_QUIET_LIMIT && depth > 1 && !is_capture(mv) && !in_check &&
@@ -279,7 +310,8 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
         return step_t::next;
     };
     bool hash_tried = false, hash_cut = false;
-    if (hash_move != 0 && w.hash_move_first && generates_move<B>(list, board, side, hash_move)) {
+    if (hash_move != 0 && hash_move != excluded && w.hash_move_first &&
+        generates_move<B>(list, board, side, hash_move)) {
         const step_t step = search_move(0, hash_move, ORDER_HASH);
         if (step == step_t::stopped) return 0;
         hash_tried = true;
@@ -301,6 +333,7 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
             // The hash move, searched already, comes first, unless a full list (see
             // MOVE_LIST_CAPACITY) lost it.
             if (hash_tried && pos == 0 && list.moves[i] == hash_move) continue;
+            if (list.moves[i] == excluded) continue;
             const step_t step = search_move(pos, list.moves[i], scores[i]);
             if (step == step_t::stopped) return 0;
             if (step == step_t::cut) break;
@@ -322,7 +355,8 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
     if (search_stopped(w)) return best;
     // What the table holds for the position from another line stays: an entry without a score
     // would replace it.
-    if (!depends_on_line()) tt_store(game.transposition_table, key, depth, best, bound, best_move);
+    if (!depends_on_line() && excluded == 0)
+        tt_store(game.transposition_table, key, depth, best, bound, best_move);
     return best;
 }
 

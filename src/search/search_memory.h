@@ -28,7 +28,15 @@ struct search_memory_t {
     // off, lowered for the quiet moves searched before it; halved when a search starts. Read for
     // the order only where the play asks for it.
     int16_t quiet_history[2][MAX_SQUARES][MAX_SQUARES];
+    // The move a node of the slot leaves out while it asks whether its hash move is singular; 0
+    // for none.
+    move_t excluded[MAX_PLY + 1];
+    // The evaluation of the node of each slot, where the play evaluates every node; NO_EVAL in
+    // check.
+    int node_eval[MAX_PLY + 1];
 };
+
+constexpr int NO_EVAL = -32000;
 
 // Puts the line the child of ply P left (when it left one) behind position P of P's line.
 inline void take_child_line(search_memory_t &m, int P) {

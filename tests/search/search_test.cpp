@@ -518,6 +518,27 @@ TEST(NullMove, TriedOnlyWhenItsConditionsHold) {
     }
 }
 
+// The search that asks whether the hash move is singular leaves that move out: it scores the
+// position without it and writes nothing of the position to the table, where the score would pass
+// for the position's own.
+TEST(SingularExtension, ASearchLeavingAMoveOutNeitherPlaysItNorStoresThePosition) {
+    prepared_game_t game = prepare(variant_normal, "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
+    const move_t mate = quiet_move(*game, "a1", "a8");
+    test_worker_t w(*game);
+    search_memory_t &m = *w->game.search;
+    const uint64_t key = w->game.board.position_hash;
+    tt_data_t e;
+    m.excluded[2] = mate;
+    const int without = alpha_beta<uint64_t>(w, -MATE, MATE, 4, 2);
+    m.excluded[2] = 0;
+    EXPECT_LT(without, MATE_BOUND);
+    EXPECT_NE(m.best_at_ply[2], mate);
+    EXPECT_FALSE(tt_probe(w->game.transposition_table, key, e));
+    EXPECT_GT(alpha_beta<uint64_t>(w, -MATE, MATE, 4, 2), MATE_BOUND);
+    ASSERT_TRUE(tt_probe(w->game.transposition_table, key, e));
+    EXPECT_EQ(e.move, mate);
+}
+
 // ---- Plays ---------------------------------------------------------------------------------
 
 // The two plays search the same position with their own numbers: the tuned play's tree differs,
