@@ -96,7 +96,7 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
     move_t hash_move = 0;
     bool avoid_null = false;
     const int fifty = fifty_count(game);
-    // A search that leaves a move out neither reads nor writes the table.
+    // A search that leaves a move out neither reads nor writes the table, so it has no hash move.
     const move_t excluded = m.excluded[ply];
     tt_data_t entry;
     const bool table_hit = excluded == 0 && tt_probe(game.transposition_table, key, entry);
@@ -310,8 +310,7 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
         return step_t::next;
     };
     bool hash_tried = false, hash_cut = false;
-    if (hash_move != 0 && hash_move != excluded && w.hash_move_first &&
-        generates_move<B>(list, board, side, hash_move)) {
+    if (hash_move != 0 && w.hash_move_first && generates_move<B>(list, board, side, hash_move)) {
         const step_t step = search_move(0, hash_move, ORDER_HASH);
         if (step == step_t::stopped) return 0;
         hash_tried = true;
