@@ -30,6 +30,7 @@ constexpr play_params_t SPECIFIED_PLAY = {
     .mop_up_distance = 0,
     .mop_up_lead = 0,
     .mop_up_far_rank = 0,
+    .one_colour_draw = false,
     .value_letters = nullptr,
     .value_changes = {},
     .singular_depth = 0,
@@ -58,6 +59,7 @@ constexpr play_params_t TUNED_PLAY = {
     .mop_up_distance = 0,
     .mop_up_lead = 0,
     .mop_up_far_rank = 0,
+    .one_colour_draw = false,
     .value_letters = nullptr,
     .value_changes = {},
     .singular_depth = 0,
@@ -95,6 +97,7 @@ constexpr play_params_t tuned_courier() {
     play_params_t p = TUNED_PLAY;
     p.mop_up_distance = 6;
     p.mop_up_lead = 250;
+    p.one_colour_draw = true;
     return p;
 }
 

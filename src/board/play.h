@@ -63,6 +63,10 @@ struct play_params_t {
     // where the pieces that step forward (makruk's khon) mate it. 0: none.
     int mop_up_far_rank;
 
+    // A king with pieces that all see squares of one colour only, all on that colour, against a
+    // lone king is a dead draw and scores 0 (where baring the king does not win).
+    bool one_colour_draw;
+
     // Piece values of the evaluation's own: the piece whose symbol is value_letters[i] counts
     // value_changes[i] more (or less) in the evaluation's material than its value, which the move
     // ordering and the exchanges keep. Null: none.

@@ -328,6 +328,28 @@ template <class B> int line_part(const eval_record_t<B> &r) {
     return part;
 }
 
+// Whether side x stands against a lone king with its king and pieces that all see squares of one
+// colour only and stand on that colour. Such pieces never cover the lone king's flight squares of
+// the other colour, and one king covers no two of them, so the game is a dead draw. Both kings
+// must move as kings.
+template <class B> bool one_colour_against_lone_king(const game_t &game, const board_t &board, int x) {
+    const piece_table_t &pt = *board.pieces;
+    const B royal = bb_load<B>(board.royal_bb), own = colour<B>(board, x);
+    if (bb_count(own & royal) != 1 || bb_count(colour<B>(board, 1 - x)) != 1) return false;
+    const B light = bb_load<B>(geometry.light_squares), dark = bb_load<B>(geometry.dark_squares);
+    const B pieces = own & ~royal;
+    if (!pieces || ((pieces & light) && (pieces & dark))) return false;
+    for (int n = 0; n < pt.piece_count; n++) {
+        const B of_type = bb_load<B>(board.piece_bb[n]);
+        if (of_type & royal) {
+            if (game.mobility_max[n] != 8 || game.mobility_min[n] != 3) return false;
+        } else if ((of_type & pieces) && !(pt.piece_flags[n] & PF_PAIR_BONUS)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // A lone royal piece: drive it to the edge (and to a corner its opponent's colour-bound pieces
 // cover) with the other royal pieces close by. White view. The corner term is taken from the strong
 // side's end of the board, so that a position and its colour-mirrored twin score alike on boards of
@@ -513,7 +535,10 @@ template <class B> int evaluate_position(game_t *game, int side, int alpha, int 
     // unless it takes the last piece back.
     if ((r.types_present[WHITE] == 1 || r.types_present[BLACK] == 1) &&
         bb_count(royal & colour<B>(board, weak)) == 1) {
-        const int v = bare_king_score(*game, board, r);
+        const int v = play_params.one_colour_draw && !bare_king_rule &&
+                              one_colour_against_lone_king<B>(*game, board, 1 - weak)
+                          ? 0
+                          : bare_king_score(*game, board, r);
         r.parts.total = v;
         r.parts.lone_king = true;
         result = side == WHITE ? v : -v;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -420,6 +421,34 @@ TEST(EvaluateBareKing, TheTunedPlayMatesWithTheShortSteppingPieces) {
             EXPECT_EQ(evaluate(g->game, g->side(), -MATE, MATE), c.tuned) << c.fen;
         }
         EXPECT_EQ(evaluate(g->game, g->side(), -MATE, MATE), c.specified) << c.fen;
+    }
+}
+
+// Mets are bound to the squares of one colour. The tuned play of makruk's kind knows that a king
+// with mets all of one colour cannot mate a lone king: it scores 0, where the specified play sees
+// a won ending. Mets of both colours, a khon or a pawn keep the ending alive.
+TEST(EvaluateBareKing, TheTunedPlayKnowsThatMetsOfOneColourCannotMate) {
+    const struct {
+        const char *fen;
+        bool dead;
+    } cases[] = {
+        {"8/8/8/8/4k3/4M3/8/M1M1K3 w - - 0 1", true},  // three mets on dark squares
+        {"m1m1k3/8/4m3/4K3/8/8/8/8 b - - 0 1", true},  // Black's three on light squares
+        {"m1m1k3/8/4m3/4K3/8/8/8/8 w - - 0 1", true},  // the same, White to move
+        {"8/8/8/8/4k3/1M6/8/M1M1K3 w - - 0 1", false}, // one of them on a light square
+        {"8/8/8/8/4k3/4M3/8/M1S1K3 w - - 0 1", false}, // a khon
+        {"8/8/8/8/4k3/4M3/P7/M3K3 w - - 0 1", false},  // a pawn
+    };
+    for (const auto &c : cases) {
+        LOAD(g, variant_makruk, c.fen);
+        const int specified = evaluate(g->game, g->side(), -MATE, MATE);
+        EXPECT_GT(std::abs(specified), 500) << c.fen;
+        makruk_numbers_t tuned;
+        const int v = evaluate(g->game, g->side(), -MATE, MATE);
+        if (c.dead)
+            EXPECT_EQ(v, 0) << c.fen;
+        else
+            EXPECT_GT(std::abs(v), 500) << c.fen;
     }
 }
 
