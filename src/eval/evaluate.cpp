@@ -328,14 +328,14 @@ template <class B> int line_part(const eval_record_t<B> &r) {
     return part;
 }
 
-// Whether side x stands against a lone king with its king and pieces that all see squares of one
-// colour only and stand on that colour. Such pieces never cover the lone king's flight squares of
-// the other colour, and one king covers no two of them, so the game is a dead draw. Both kings
-// must move as kings.
+// Whether side x, whose opponent the caller knows to be a lone king, has its king and pieces that
+// all see squares of one colour only and stand on that colour. Such pieces never cover the lone
+// king's flight squares of the other colour, and one king covers no two of them, so the game is a
+// dead draw. Both kings must move as kings.
 template <class B> bool one_colour_against_lone_king(const game_t &game, const board_t &board, int x) {
     const piece_table_t &pt = *board.pieces;
     const B royal = bb_load<B>(board.royal_bb), own = colour<B>(board, x);
-    if (bb_count(own & royal) != 1 || bb_count(colour<B>(board, 1 - x)) != 1) return false;
+    if (bb_count(own & royal) != 1) return false;
     const B light = bb_load<B>(geometry.light_squares), dark = bb_load<B>(geometry.dark_squares);
     const B pieces = own & ~royal;
     if (!pieces || ((pieces & light) && (pieces & dark))) return false;
