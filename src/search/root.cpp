@@ -320,16 +320,14 @@ bool shown_already(const iteration_t &it, int E, bool searched) {
 // Prints the thinking line of score E and the moves of pv, for an iteration that ran to its end;
 // one cut short by a stop is not shown, so that a client reads, as the answer of a search it
 // stopped, its deepest completed iteration. False when nothing is printed.
-bool print_line(const iteration_t &it, int E, const move_t *pv, int pv_length, int multipv = 1) {
+bool write_line(const iteration_t &it, int E, const move_t *pv, int pv_length, int multipv, uint64_t nodes) {
     const search_worker_t &w = *it.worker;
-    if (w.id != 0 || search_stopped(w)) return false;
     printer_t out = w.shared->thinking_out.load(std::memory_order_relaxed);
     const iteration_report_fn_t report = w.shared->iteration_report.load(std::memory_order_relaxed);
     if (!out && !report) return false;
     if (report) {
         const int64_t ms = (clock_now_us() - it.t0) / 1000;
-        report({it.printed_depth, E, ms, total_moves_searched(w) + it.root_moves, pv, pv_length, multipv,
-                w.seldepth});
+        report({it.printed_depth, E, ms, nodes, pv, pv_length, multipv, w.seldepth});
         return true;
     }
     const uint64_t centiseconds = static_cast<uint64_t>(clock_now_us() - it.t0) / 10000;
@@ -337,12 +335,18 @@ bool print_line(const iteration_t &it, int E, const move_t *pv, int pv_length, i
     // line must not land inside this one.
     char line[THINKING_LINE_SIZE];
     const int n = std::snprintf(line, sizeof line, "% 3d % 3d %5" PRIu64 " %9" PRIu64 " ", it.printed_depth,
-                                interface_score(E), centiseconds, total_moves_searched(w) + it.root_moves);
+                                interface_score(E), centiseconds, nodes);
     size_t length = n > 0 ? static_cast<size_t>(n) : 0;
     if (it.pondered) append_move(line, length, w.game, it.pondered);
     for (int i = 0; i < pv_length; i++) append_move(line, length, w.game, pv[i]);
     out("%s\n", line);
     return true;
+}
+
+bool print_line(const iteration_t &it, int E, const move_t *pv, int pv_length, int multipv = 1) {
+    const search_worker_t &w = *it.worker;
+    if (w.id != 0 || search_stopped(w)) return false;
+    return write_line(it, E, pv, pv_length, multipv, total_moves_searched(w) + it.root_moves);
 }
 
 void print_thinking(const iteration_t &it, int E, bool searched) {
@@ -629,7 +633,13 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
                 c.score = E;
                 c.line_length = m.pv[0][0] == best ? std::min(m.pv_length[0], MAX_PLY) : 0;
                 std::copy(m.pv[0], m.pv[0] + c.line_length, c.line);
-                if (w.id == 0) w.shared->completed_depth.store(d, std::memory_order_relaxed);
+                if (w.id == 0) {
+                    w.shared->completed_depth.store(d, std::memory_order_relaxed);
+                } else if (w.shared->depth_limit != 0 && d + 1 >= w.shared->depth_limit) {
+                    // The search's last iteration: this answer ends the search.
+                    w.shared->depth_reached.store(true, std::memory_order_relaxed);
+                    stop_search(w);
+                }
             }
             // Next iteration: the most laborious moves first, the best move in front.
             std::stable_sort(root.index, root.index + root.legal, [&](int a, int b) {
@@ -662,6 +672,15 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
 }
 
 } // namespace
+
+void print_reached_depth(search_worker_t &w, const search_result_t &result, int depth) {
+    if (!result.found || (last_printed.any && last_printed.depth >= depth)) return;
+    const game_t &game = w.game;
+    const bool pondering = game.pondering && !game.analysing && game.history_length > 0;
+    const iteration_t it{&w, game.search_start_us, depth,
+                         pondering ? game.move_history[game.history_length - 1] : 0, 0};
+    write_line(it, result.score, result.line, result.line_length, 1, result.nodes);
+}
 
 search_result_t search_on_worker(search_worker_t &w, int depth_limit) {
     return w.game.board.wide ? think_width<u128>(w, depth_limit) : think_width<uint64_t>(w, depth_limit);

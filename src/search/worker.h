@@ -73,6 +73,10 @@ struct search_shared_t {
     // The deepest iteration worker 0 has completed: a helper leaves an iteration that worker 0 has
     // finished and goes on deeper.
     std::atomic<int> completed_depth{0};
+    // A search with a depth limit (0: none) ends as soon as any worker has completed that depth:
+    // a helper's answer of the depth is as deep as worker 0's. depth_reached: a helper has.
+    int depth_limit = 0;
+    std::atomic<bool> depth_reached{false};
     search_worker_t *const *workers = nullptr; // worker 0 first
 };
 

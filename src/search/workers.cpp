@@ -70,6 +70,7 @@ void prepare_search(game_t *game) {
     while (count < wanted && make_worker(count)) count++;
     shared.stop.store(false, std::memory_order_relaxed);
     shared.completed_depth.store(0, std::memory_order_relaxed);
+    shared.depth_reached.store(false, std::memory_order_relaxed);
     shared.table = game->transposition_table;
     shared.node_limit = game->node_limit;
     shared.thinking_out.store(game->thinking_out, std::memory_order_relaxed);
@@ -110,6 +111,8 @@ bool start_thread(pthread_t &thread, void *(*body)(void *), void *argument) {
 search_result_t run_search(int depth_limit) {
     pthread_t helpers[MAX_SEARCH_WORKERS];
     bool started[MAX_SEARCH_WORKERS] = {};
+    // Several lines are worker 0's alone; without a limit the search ends on worker 0's decision.
+    shared.depth_limit = depth_limit < SEARCH_MAX_ITERATIONS && shared.multi_pv == 1 ? depth_limit : 0;
     for (int i = 1; i < shared.worker_count; i++)
         started[i] = start_thread(helpers[i], helper_main, worker_list[i]);
     search_result_t result = search_on_worker(*worker_list[0], depth_limit);
@@ -121,7 +124,10 @@ search_result_t run_search(int depth_limit) {
         pthread_join(helpers[i], nullptr);
         result.nodes += worker_list[i]->stats.moves_searched;
     }
-    take_deepest_result(worker_list, shared.worker_count, result);
+    const bool reached = shared.depth_reached.load(std::memory_order_relaxed);
+    take_deepest_result(worker_list, shared.worker_count, result, reached);
+    // A helper ended the search: the line of the depth is shown, as worker 0 shows its own.
+    if (reached) print_reached_depth(*worker_list[0], result, depth_limit);
     return result;
 }
 
@@ -162,7 +168,8 @@ template <class B> int legal_length(game_t &game, const move_t *line, int length
 // A helper that completed a deeper iteration than worker 0 knows more of the position: its move
 // and line are played instead of worker 0's, the deepest first and the lowest worker on equal
 // depth, when the move is legal at the root. The line is kept up to its first illegal move.
-template <class B> void take_deepest(search_worker_t *const *list, int count, search_result_t &result) {
+template <class B>
+void take_deepest(search_worker_t *const *list, int count, search_result_t &result, bool same_move_too) {
     search_worker_t &main = *list[0];
     const completed_iteration_t *deepest = nullptr;
     int depth = main.completed.depth;
@@ -173,7 +180,7 @@ template <class B> void take_deepest(search_worker_t *const *list, int count, se
             depth = c.depth;
         }
     }
-    if (!deepest || deepest->best == result.best) return;
+    if (!deepest || (deepest->best == result.best && !same_move_too)) return;
     game_t &game = main.game;
     if (!is_legal_move<B>(game, deepest->best)) return;
     const int length = deepest->line_length > 0 && deepest->line[0] == deepest->best
@@ -188,12 +195,13 @@ template <class B> void take_deepest(search_worker_t *const *list, int count, se
 
 } // namespace
 
-void take_deepest_result(search_worker_t *const *list, int count, search_result_t &result) {
+void take_deepest_result(search_worker_t *const *list, int count, search_result_t &result,
+                         bool same_move_too) {
     if (!result.found || count < 2) return;
     if (list[0]->game.board.wide)
-        take_deepest<u128>(list, count, result);
+        take_deepest<u128>(list, count, result, same_move_too);
     else
-        take_deepest<uint64_t>(list, count, result);
+        take_deepest<uint64_t>(list, count, result, same_move_too);
 }
 
 void worker_take_game(search_worker_t &w, const game_t &game) {

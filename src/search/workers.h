@@ -10,8 +10,13 @@ search_result_t search_on_worker(search_worker_t &w, int depth_limit);
 
 // When a helper among the count workers has completed a deeper iteration than worker 0, the
 // deepest one's move and line (up to its first move that is not legal) replace the result, if the
-// move is legal in worker 0's position. A helper's iteration counts once it has stopped.
-void take_deepest_result(search_worker_t *const *list, int count, search_result_t &result);
+// move is legal in worker 0's position. A helper's iteration counts once it has stopped. With
+// same_move_too its line and score replace worker 0's even when its move is the same.
+void take_deepest_result(search_worker_t *const *list, int count, search_result_t &result,
+                         bool same_move_too = false);
+// After a helper ended a search on its depth limit: the thinking line of the result at that
+// depth, unless worker 0 has shown the depth itself (root.cpp).
+void print_reached_depth(search_worker_t &w, const search_result_t &result, int depth);
 
 // Starts think(game, depth_limit) on a thread of its own.
 void search_start(game_t *game, int depth_limit);

@@ -324,6 +324,33 @@ TEST(Think, NodeCountsWithSeveralWorkersAreThoseOfTheSearchShown) {
     set_search_worker_count(1);
 }
 
+// With several workers a search with a depth limit ends as soon as any worker has completed the
+// depth. Whichever worker answers, the last thinking line is of that depth and is the line played.
+TEST(Think, SeveralWorkersEndADepthLimitedSearchOnTheLineOfTheDepth) {
+    set_search_worker_count(4);
+    for (const char *fen : {static_cast<const char *>(nullptr),
+                            "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 8"})
+        for (const int depth : {5, 9}) {
+            prepared_game_t game = thinking_game(fen);
+            game->thinking_move_text = [](const game_t &, move_t move, char *buffer) {
+                return move_to_text(move, buffer);
+            };
+            const search_result_t result = think(game.get(), depth);
+            ASSERT_TRUE(result.found);
+            ASSERT_GT(result.line_length, 0);
+            EXPECT_EQ(result.line[0], result.best);
+            std::string line;
+            char buffer[MOVE_TEXT_SIZE];
+            for (int i = 0; i < result.line_length; i++)
+                line += std::string(move_to_text(result.line[i], buffer)) + " ";
+            const std::vector<thinking_line_t> lines = thinking_lines();
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.back().depth, depth) << printed;
+            EXPECT_EQ(lines.back().moves, line) << printed;
+        }
+    set_search_worker_count(1);
+}
+
 // A node limit holds for the workers together: one worker stops at the limit exactly, several
 // within a few percent above it (none of them may stop the search before the sum is there).
 TEST(Think, NodeLimitBoundsTheMovesOfAllWorkersTogether) {
