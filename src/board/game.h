@@ -162,6 +162,9 @@ struct game_t {
     int mobility_max[MAX_PIECE_TYPES] = {};
     int mobility_min[MAX_PIECE_TYPES] = {};
     int mobility_avg[MAX_PIECE_TYPES] = {};
+    // The short leaper each type moves as, the same from every square of the empty board
+    // (leaper_kind_t of the piece analysis; 0 for every other piece).
+    uint8_t leaper_kind[MAX_PIECE_TYPES] = {};
     int king_attack_weight[MAX_PIECE_TYPES] = {};
     int advance_weight[MAX_PIECE_TYPES] = {};
     int centre_weight[MAX_PIECE_TYPES] = {};

@@ -31,6 +31,7 @@ constexpr play_params_t SPECIFIED_PLAY = {
     .mop_up_lead = 0,
     .mop_up_far_rank = 0,
     .one_colour_draw = false,
+    .leaper_pair_draw = false,
     .value_letters = nullptr,
     .value_changes = {},
     .singular_depth = 0,
@@ -60,6 +61,7 @@ constexpr play_params_t TUNED_PLAY = {
     .mop_up_lead = 0,
     .mop_up_far_rank = 0,
     .one_colour_draw = false,
+    .leaper_pair_draw = false,
     .value_letters = nullptr,
     .value_changes = {},
     .singular_depth = 0,
@@ -98,6 +100,7 @@ constexpr play_params_t tuned_courier() {
     p.mop_up_distance = 6;
     p.mop_up_lead = 250;
     p.one_colour_draw = true;
+    p.leaper_pair_draw = true;
     return p;
 }
 

@@ -328,26 +328,44 @@ template <class B> int line_part(const eval_record_t<B> &r) {
     return part;
 }
 
-// Whether side x, whose opponent the caller knows to be a lone king, has its king and pieces that
-// all see squares of one colour only and stand on that colour. Such pieces never cover the lone
-// king's flight squares of the other colour, and one king covers no two of them, so the game is a
-// dead draw. Both kings must move as kings.
-template <class B> bool one_colour_against_lone_king(const game_t &game, const board_t &board, int x) {
+// Whether side x, whose opponent the caller knows to be a lone king, cannot mate it whatever it
+// plays (both kings move as kings):
+// - where the play asks (one_colour_draw), when its pieces all see squares of one colour only and
+//   stand on that colour: they never cover the lone king's flight squares of the other colour, and
+//   one king covers no two of them;
+// - where the play asks (leaper_pair_draw), when it has one short leaper, or two that are neither
+//   a khon nor a wazir with a knight: the lone king always escapes these (found by retrograde
+//   analysis of every position on 8 by 8: at most one won position in 250, all of them mates in
+//   a few moves with the lone king on the edge already).
+template <class B> bool lone_king_dead_draw(const game_t &game, const board_t &board, int x) {
     const piece_table_t &pt = *board.pieces;
     const B royal = bb_load<B>(board.royal_bb), own = colour<B>(board, x);
     if (bb_count(own & royal) != 1) return false;
-    const B light = bb_load<B>(geometry.light_squares), dark = bb_load<B>(geometry.dark_squares);
     const B pieces = own & ~royal;
-    if (!pieces || ((pieces & light) && (pieces & dark))) return false;
-    for (int n = 0; n < pt.piece_count; n++) {
-        const B of_type = bb_load<B>(board.piece_bb[n]);
-        if (of_type & royal) {
-            if (game.mobility_max[n] != 8 || game.mobility_min[n] != 3) return false;
-        } else if ((of_type & pieces) && !(pt.piece_flags[n] & PF_PAIR_BONUS)) {
+    if (!pieces) return false;
+    for (int n = 0; n < pt.piece_count; n++)
+        if ((bb_load<B>(board.piece_bb[n]) & royal) &&
+            (game.mobility_max[n] != 8 || game.mobility_min[n] != 3))
             return false;
-        }
+    if (play_params.one_colour_draw) {
+        const B light = bb_load<B>(geometry.light_squares), dark = bb_load<B>(geometry.dark_squares);
+        bool bound = !(pieces & light) || !(pieces & dark);
+        for (int n = 0; n < pt.piece_count && bound; n++)
+            if ((bb_load<B>(board.piece_bb[n]) & pieces) && !(pt.piece_flags[n] & PF_PAIR_BONUS))
+                bound = false;
+        if (bound) return true;
     }
-    return true;
+    if (play_params.leaper_pair_draw && bb_count(pieces) <= 2) {
+        int kinds[2] = {}, count = 0;
+        bb_for_each(pieces, [&](int s) { kinds[count++] = game.leaper_kind[board.piece_on[s]]; });
+        const auto is = [&](int a, int b) {
+            return (kinds[0] == a && kinds[1] == b) || (kinds[0] == b && kinds[1] == a);
+        };
+        if (kinds[0] == LEAPER_NONE || (count == 2 && kinds[1] == LEAPER_NONE)) return false;
+        if (count == 1) return true;
+        return kinds[0] != LEAPER_KHON && kinds[1] != LEAPER_KHON && !is(LEAPER_WAZIR, LEAPER_KNIGHT);
+    }
+    return false;
 }
 
 // A lone royal piece: drive it to the edge (and to a corner its opponent's colour-bound pieces
@@ -535,8 +553,8 @@ template <class B> int evaluate_position(game_t *game, int side, int alpha, int 
     // unless it takes the last piece back.
     if ((r.types_present[WHITE] == 1 || r.types_present[BLACK] == 1) &&
         bb_count(royal & colour<B>(board, weak)) == 1) {
-        const int v = play_params.one_colour_draw && !bare_king_rule &&
-                              one_colour_against_lone_king<B>(*game, board, 1 - weak)
+        const int v = (play_params.one_colour_draw || play_params.leaper_pair_draw) && !bare_king_rule &&
+                              lone_king_dead_draw<B>(*game, board, 1 - weak)
                           ? 0
                           : bare_king_score(*game, board, r);
         r.parts.total = v;

@@ -125,12 +125,45 @@ template <class B> B box_around(int q, int radius) {
     return box;
 }
 
-// Mobility summary and colour binding of type n from every square of the empty board.
+// The leaps of each short leaper, as files and ranks forward of the side that moves it.
+struct leaper_shape_t {
+    int count;
+    int8_t leaps[8][2];
+};
+constexpr leaper_shape_t leaper_shapes[LEAPER_KINDS] = {
+    {0, {}},
+    {4, {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}}},
+    {4, {{1, 0}, {-1, 0}, {0, 1}, {0, -1}}},
+    {4, {{2, 2}, {2, -2}, {-2, 2}, {-2, -2}}},
+    {4, {{2, 0}, {-2, 0}, {0, 2}, {0, -2}}},
+    {8, {{1, 2}, {1, -2}, {-1, 2}, {-1, -2}, {2, 1}, {2, -1}, {-2, 1}, {-2, -1}}},
+    {5, {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}, {0, 1}}},
+};
+
+// The squares the leaper kind reaches from s for side x on the board.
+template <class B> B leaper_targets(int kind, int x, int s) {
+    const leaper_shape_t &shape = leaper_shapes[kind];
+    B targets = 0;
+    for (int i = 0; i < shape.count; i++) {
+        const int f = square_file(s) + shape.leaps[i][0];
+        const int r = square_rank(s) + (x == WHITE ? shape.leaps[i][1] : -shape.leaps[i][1]);
+        if (f >= 0 && f < geometry.board_files && r >= 0 && r < geometry.board_ranks)
+            targets |= bb_square<B>(make_square(f, r));
+    }
+    return targets;
+}
+
+// Mobility summary, colour binding and short leaper kind of type n from every square of the
+// empty board.
 template <class B> void measure_mobility(game_t *game, int n) {
     scratch_board_t scratch(*game);
     const int x = owner_of(game->pieces, n);
     int most = 0, fewest = INT_MAX, sum = 0;
     bool colour_bound = true;
+    bool leaper[LEAPER_KINDS];
+    for (int k = 0; k < LEAPER_KINDS; k++)
+        leaper[k] = k != LEAPER_NONE && game->pieces.move_flags[n] == game->pieces.capture_flags[n] &&
+                    !game->pieces.special_flags[n];
     for (int s = 0; s < square_count(); s++) {
         scratch.put(n, x, s);
         const B a = scratch.attacks<B>(x, s);
@@ -140,7 +173,11 @@ template <class B> void measure_mobility(game_t *game, int n) {
         fewest = std::min(fewest, count);
         sum += count;
         if ((a | bb_square<B>(s)) & ~colour_class_of<B>(s)) colour_bound = false;
+        for (int k = 1; k < LEAPER_KINDS; k++) leaper[k] = leaper[k] && a == leaper_targets<B>(k, x, s);
     }
+    game->leaper_kind[n] = LEAPER_NONE;
+    for (int k = 1; k < LEAPER_KINDS; k++)
+        if (leaper[k]) game->leaper_kind[n] = static_cast<uint8_t>(k);
     game->mobility_max[n] = most;
     game->mobility_min[n] = fewest;
     game->mobility_avg[n] = sum / square_count();

@@ -5,6 +5,20 @@
 
 #include "board/game.h"
 
+// The short leapers a type can move as (game_t::leaper_kind): moves and captures alike, one leap
+// of the kind from every square of the empty board. The khon steps diagonally and straight
+// forward.
+enum leaper_kind_t : uint8_t {
+    LEAPER_NONE,
+    LEAPER_FERZ,
+    LEAPER_WAZIR,
+    LEAPER_ALFIL,
+    LEAPER_DABBABA,
+    LEAPER_KNIGHT,
+    LEAPER_KHON,
+    LEAPER_KINDS
+};
+
 // Finalisation steps of the builder, run in this order after sort_pieces_by_value.
 void derive_piece_properties(game_t *game);
 void init_piece_eval(game_t *game);

@@ -452,6 +452,46 @@ TEST(EvaluateBareKing, TheTunedPlayKnowsThatMetsOfOneColourCannotMate) {
     }
 }
 
+// A king with one short leaper, or with two that are neither a khon nor a wazir with a knight,
+// cannot force mate: the tuned play of makruk's and courier's kind scores these 0, where the
+// specified play scores the material or the drive of the lone king.
+TEST(EvaluateBareKing, TheTunedPlayKnowsWhichShortLeapersCannotMate) {
+    const struct {
+        variant_constructor_t variant;
+        const char *fen;
+        bool dead;
+    } cases[] = {
+        {variant_makruk, "8/8/8/8/4k3/8/2M5/2M1K3 w - - 0 1", true},        // mets of both colours
+        {variant_makruk, "2m1k3/2m5/8/8/8/8/8/4K3 b - - 0 1", true},        // Black's, Black to move
+        {variant_makruk, "2m1k3/2m5/8/8/8/8/8/4K3 w - - 0 1", true},        // the same, White to move
+        {variant_makruk, "8/8/8/8/4k3/8/2N5/2M1K3 w - - 0 1", true},        // knight and met
+        {variant_makruk, "8/8/8/8/4k3/8/2N5/2N1K3 w - - 0 1", true},        // two knights
+        {variant_makruk, "8/8/8/8/4k3/8/8/2S1K3 w - - 0 1", true},          // a khon alone
+        {variant_makruk, "8/8/8/8/4k3/8/2S5/2M1K3 w - - 0 1", false},       // khon and met
+        {variant_makruk, "8/8/8/8/4k3/8/2S5/2S1K3 w - - 0 1", false},       // two khons
+        {variant_makruk, "8/8/8/8/4k3/8/2N5/R3K3 w - - 0 1", false},        // a rook
+        {variant_makruk, "8/8/8/8/4k3/8/P1N5/2M1K3 w - - 0 1", false},      // a pawn beside them
+        {variant_courier, "12/12/12/5k6/12/12/3W8/3F1K6 w - - 0 1", true},  // wazir and ferz
+        {variant_courier, "12/12/12/5k6/12/12/3E8/3E1K6 w - - 0 1", true},  // two alfils
+        {variant_courier, "12/12/12/5k6/12/12/3W8/3N1K6 w - - 0 1", false}, // wazir and knight
+        {variant_courier, "12/12/12/5k6/12/12/12/3M1K6 w - - 0 1", false},  // the man
+    };
+    for (const auto &c : cases) {
+        LOAD(g, c.variant, c.fen);
+        const int specified = evaluate(g->game, g->side(), -MATE, MATE);
+        EXPECT_NE(specified, 0) << c.fen;
+        select_play(play_t::tuned);
+        select_play_variant(play_variant(*g->game));
+        const int v = evaluate(g->game, g->side(), -MATE, MATE);
+        select_play(play_t::specified);
+        select_play_variant(play_variant_t::general);
+        if (c.dead)
+            EXPECT_EQ(v, 0) << c.fen;
+        else
+            EXPECT_NE(v, 0) << c.fen;
+    }
+}
+
 // A side far enough ahead against a king without pawns drives that king to the edge and its own
 // king to it under the tuned play of makruk's kind: the score differs from the specified play's by
 // the centre distance of the weaker king less 8 for each step between the kings (84 for a corner,
