@@ -66,8 +66,8 @@ struct play_params_t {
     // A king with pieces that all see squares of one colour only, all on that colour, against a
     // lone king is a dead draw and scores 0 (where baring the king does not win).
     bool one_colour_draw;
-    // So is a king with one short leaper, or with two that are neither a khon nor a wazir with a
-    // knight (ferzes, wazirs, alfils, dabbabas, knights, a khon alone).
+    // So is a king with one short leaper or with most pairs of them (two mets, a khon alone); a few
+    // other pairs only drive the lone king, their material counting nothing.
     bool leaper_pair_draw;
 
     // Piece values of the evaluation's own: the piece whose symbol is value_letters[i] counts

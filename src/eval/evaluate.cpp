@@ -328,44 +328,54 @@ template <class B> int line_part(const eval_record_t<B> &r) {
     return part;
 }
 
-// Whether side x, whose opponent the caller knows to be a lone king, cannot mate it whatever it
-// plays (both kings move as kings):
-// - where the play asks (one_colour_draw), when its pieces all see squares of one colour only and
-//   stand on that colour: they never cover the lone king's flight squares of the other colour, and
-//   one king covers no two of them;
-// - where the play asks (leaper_pair_draw), when it has one short leaper, or two that are neither
-//   a khon nor a wazir with a knight: the lone king always escapes these (found by retrograde
-//   analysis of every position on 8 by 8: at most one won position in 250, all of them mates in
-//   a few moves with the lone king on the edge already).
-template <class B> bool lone_king_dead_draw(const game_t &game, const board_t &board, int x) {
+// What side x's king and pieces can do against the opponent's lone king (the caller knows the
+// opponent has one), both kings moving as kings.
+enum class lone_king_verdict_t { open, drive_only, dead_draw };
+
+// Where the play asks for it (one_colour_draw): pieces that all see squares of one colour only and
+// stand on that colour are a dead draw. They never cover the lone king's flight squares of the
+// other colour, and one king covers no two of them.
+// Where the play asks for it (leaper_pair_draw), the short leapers by what tools/lone_king_endings
+// finds on 8 by 8 (a retrograde analysis of every position):
+// - one leaper, or two of ferz, wazir, alfil, dabbaba and knight but those below, are dead draws:
+//   White wins at most one position in 900;
+// - a ferz with a wazir or a knight, and a dabbaba with a wazir or a knight, win 0.5 to 4% of the
+//   positions, none with the lone king in the centre: the lone king is driven, but the material
+//   wins nothing;
+// - a khon with any leaper, and a wazir with a knight, win most positions.
+template <class B> lone_king_verdict_t lone_king_verdict(const game_t &game, const board_t &board, int x) {
+    using verdict = lone_king_verdict_t;
     const piece_table_t &pt = *board.pieces;
     const B royal = bb_load<B>(board.royal_bb), own = colour<B>(board, x);
-    if (bb_count(own & royal) != 1) return false;
+    if (bb_count(own & royal) != 1) return verdict::open;
     const B pieces = own & ~royal;
-    if (!pieces) return false;
+    if (!pieces) return verdict::open;
     for (int n = 0; n < pt.piece_count; n++)
         if ((bb_load<B>(board.piece_bb[n]) & royal) &&
             (game.mobility_max[n] != 8 || game.mobility_min[n] != 3))
-            return false;
+            return verdict::open;
     if (play_params.one_colour_draw) {
         const B light = bb_load<B>(geometry.light_squares), dark = bb_load<B>(geometry.dark_squares);
         bool bound = !(pieces & light) || !(pieces & dark);
         for (int n = 0; n < pt.piece_count && bound; n++)
             if ((bb_load<B>(board.piece_bb[n]) & pieces) && !(pt.piece_flags[n] & PF_PAIR_BONUS))
                 bound = false;
-        if (bound) return true;
+        if (bound) return verdict::dead_draw;
     }
-    if (play_params.leaper_pair_draw && bb_count(pieces) <= 2) {
-        int kinds[2] = {}, count = 0;
-        bb_for_each(pieces, [&](int s) { kinds[count++] = game.leaper_kind[board.piece_on[s]]; });
-        const auto is = [&](int a, int b) {
-            return (kinds[0] == a && kinds[1] == b) || (kinds[0] == b && kinds[1] == a);
-        };
-        if (kinds[0] == LEAPER_NONE || (count == 2 && kinds[1] == LEAPER_NONE)) return false;
-        if (count == 1) return true;
-        return kinds[0] != LEAPER_KHON && kinds[1] != LEAPER_KHON && !is(LEAPER_WAZIR, LEAPER_KNIGHT);
-    }
-    return false;
+    if (!play_params.leaper_pair_draw || bb_count(pieces) > 2) return verdict::open;
+    int kinds[2] = {}, count = 0;
+    bb_for_each(pieces, [&](int s) { kinds[count++] = game.leaper_kind[board.piece_on[s]]; });
+    if (kinds[0] == LEAPER_NONE || (count == 2 && kinds[1] == LEAPER_NONE)) return verdict::open;
+    if (count == 1) return verdict::dead_draw;
+    const auto pair = [&](int a, int b) {
+        return (kinds[0] == a && kinds[1] == b) || (kinds[0] == b && kinds[1] == a);
+    };
+    if (kinds[0] == LEAPER_KHON || kinds[1] == LEAPER_KHON || pair(LEAPER_WAZIR, LEAPER_KNIGHT))
+        return verdict::open;
+    if (pair(LEAPER_FERZ, LEAPER_WAZIR) || pair(LEAPER_FERZ, LEAPER_KNIGHT) ||
+        pair(LEAPER_DABBABA, LEAPER_WAZIR) || pair(LEAPER_DABBABA, LEAPER_KNIGHT))
+        return verdict::drive_only;
+    return verdict::dead_draw;
 }
 
 // A lone royal piece: drive it to the edge (and to a corner its opponent's colour-bound pieces
@@ -553,10 +563,12 @@ template <class B> int evaluate_position(game_t *game, int side, int alpha, int 
     // unless it takes the last piece back.
     if ((r.types_present[WHITE] == 1 || r.types_present[BLACK] == 1) &&
         bb_count(royal & colour<B>(board, weak)) == 1) {
-        const int v = (play_params.one_colour_draw || play_params.leaper_pair_draw) && !bare_king_rule &&
-                              lone_king_dead_draw<B>(*game, board, 1 - weak)
-                          ? 0
-                          : bare_king_score(*game, board, r);
+        const lone_king_verdict_t verdict =
+            (play_params.one_colour_draw || play_params.leaper_pair_draw) && !bare_king_rule
+                ? lone_king_verdict<B>(*game, board, 1 - weak)
+                : lone_king_verdict_t::open;
+        if (verdict == lone_king_verdict_t::drive_only) r.can_win[1 - weak] = false;
+        const int v = verdict == lone_king_verdict_t::dead_draw ? 0 : bare_king_score(*game, board, r);
         r.parts.total = v;
         r.parts.lone_king = true;
         result = side == WHITE ? v : -v;

@@ -452,29 +452,30 @@ TEST(EvaluateBareKing, TheTunedPlayKnowsThatMetsOfOneColourCannotMate) {
     }
 }
 
-// A king with one short leaper, or with two that are neither a khon nor a wazir with a knight,
-// cannot force mate: the tuned play of makruk's and courier's kind scores these 0, where the
-// specified play scores the material or the drive of the lone king.
+// Against a lone king, the tuned play of makruk's and courier's kind knows the short leapers that
+// cannot mate (scored 0), those that win a few positions only (the lone king driven, the material
+// not counted) and those that win; the specified play scores the material or the drive.
 TEST(EvaluateBareKing, TheTunedPlayKnowsWhichShortLeapersCannotMate) {
+    enum verdict_t { dead, drive, open };
     const struct {
         variant_constructor_t variant;
         const char *fen;
-        bool dead;
+        verdict_t verdict;
     } cases[] = {
-        {variant_makruk, "8/8/8/8/4k3/8/2M5/2M1K3 w - - 0 1", true},        // mets of both colours
-        {variant_makruk, "2m1k3/2m5/8/8/8/8/8/4K3 b - - 0 1", true},        // Black's, Black to move
-        {variant_makruk, "2m1k3/2m5/8/8/8/8/8/4K3 w - - 0 1", true},        // the same, White to move
-        {variant_makruk, "8/8/8/8/4k3/8/2N5/2M1K3 w - - 0 1", true},        // knight and met
-        {variant_makruk, "8/8/8/8/4k3/8/2N5/2N1K3 w - - 0 1", true},        // two knights
-        {variant_makruk, "8/8/8/8/4k3/8/8/2S1K3 w - - 0 1", true},          // a khon alone
-        {variant_makruk, "8/8/8/8/4k3/8/2S5/2M1K3 w - - 0 1", false},       // khon and met
-        {variant_makruk, "8/8/8/8/4k3/8/2S5/2S1K3 w - - 0 1", false},       // two khons
-        {variant_makruk, "8/8/8/8/4k3/8/2N5/R3K3 w - - 0 1", false},        // a rook
-        {variant_makruk, "8/8/8/8/4k3/8/P1N5/2M1K3 w - - 0 1", false},      // a pawn beside them
-        {variant_courier, "12/12/12/5k6/12/12/3W8/3F1K6 w - - 0 1", true},  // wazir and ferz
-        {variant_courier, "12/12/12/5k6/12/12/3E8/3E1K6 w - - 0 1", true},  // two alfils
-        {variant_courier, "12/12/12/5k6/12/12/3W8/3N1K6 w - - 0 1", false}, // wazir and knight
-        {variant_courier, "12/12/12/5k6/12/12/12/3M1K6 w - - 0 1", false},  // the man
+        {variant_makruk, "8/8/8/8/4k3/8/2M5/2M1K3 w - - 0 1", dead},        // mets of both colours
+        {variant_makruk, "2m1k3/2m5/8/8/8/8/8/4K3 b - - 0 1", dead},        // Black's, Black to move
+        {variant_makruk, "2m1k3/2m5/8/8/8/8/8/4K3 w - - 0 1", dead},        // the same, White to move
+        {variant_makruk, "8/8/8/8/4k3/8/2N5/2N1K3 w - - 0 1", dead},        // two knights
+        {variant_makruk, "8/8/8/8/4k3/8/8/2S1K3 w - - 0 1", dead},          // a khon alone
+        {variant_makruk, "8/8/8/8/4k3/8/2N5/2M1K3 w - - 0 1", drive},       // knight and met
+        {variant_makruk, "8/8/8/8/4k3/8/2S5/2M1K3 w - - 0 1", open},        // khon and met
+        {variant_makruk, "8/8/8/8/4k3/8/2S5/2S1K3 w - - 0 1", open},        // two khons
+        {variant_makruk, "8/8/8/8/4k3/8/2N5/R3K3 w - - 0 1", open},         // a rook
+        {variant_makruk, "8/8/8/8/4k3/8/P1N5/2M1K3 w - - 0 1", open},       // a pawn beside them
+        {variant_courier, "12/12/12/5k6/12/12/3E8/3E1K6 w - - 0 1", dead},  // two alfils
+        {variant_courier, "12/12/12/5k6/12/12/3W8/3F1K6 w - - 0 1", drive}, // wazir and ferz
+        {variant_courier, "12/12/12/5k6/12/12/3W8/3N1K6 w - - 0 1", open},  // wazir and knight
+        {variant_courier, "12/12/12/5k6/12/12/12/3M1K6 w - - 0 1", open},   // the man
     };
     for (const auto &c : cases) {
         LOAD(g, c.variant, c.fen);
@@ -485,10 +486,15 @@ TEST(EvaluateBareKing, TheTunedPlayKnowsWhichShortLeapersCannotMate) {
         const int v = evaluate(g->game, g->side(), -MATE, MATE);
         select_play(play_t::specified);
         select_play_variant(play_variant_t::general);
-        if (c.dead)
+        if (c.verdict == dead) {
             EXPECT_EQ(v, 0) << c.fen;
-        else
+        } else {
             EXPECT_NE(v, 0) << c.fen;
+        }
+        if (c.verdict == drive) {
+            EXPECT_GT(std::abs(specified), 250) << c.fen;
+            EXPECT_LT(std::abs(v), 150) << c.fen;
+        }
     }
 }
 
