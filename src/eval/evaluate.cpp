@@ -337,8 +337,8 @@ enum class lone_king_verdict_t { open, drive_only, dead_draw };
 // other colour, and one king covers no two of them.
 // Where the play asks for it (leaper_pair_draw), the short leapers by what tools/lone_king_endings
 // finds on 8 by 8 (a retrograde analysis of every position):
-// - one leaper, or two of ferz, wazir, alfil, dabbaba and knight but those below, are dead draws:
-//   White wins at most one position in 900;
+// - one leaper, or two of ferz, wazir, alfil, dabbaba and knight other than those below, are dead
+//   draws: White wins at most one position in 900;
 // - a ferz with a wazir or a knight, and a dabbaba with a wazir or a knight, win 0.5 to 4% of the
 //   positions, none with the lone king in the centre: the lone king is driven, but the material
 //   wins nothing;

@@ -175,7 +175,6 @@ template <class B> void measure_mobility(game_t *game, int n) {
         if ((a | bb_square<B>(s)) & ~colour_class_of<B>(s)) colour_bound = false;
         for (int k = 1; k < LEAPER_KINDS; k++) leaper[k] = leaper[k] && a == leaper_targets<B>(k, x, s);
     }
-    game->leaper_kind[n] = LEAPER_NONE;
     for (int k = 1; k < LEAPER_KINDS; k++)
         if (leaper[k]) game->leaper_kind[n] = static_cast<uint8_t>(k);
     game->mobility_max[n] = most;
@@ -277,6 +276,7 @@ template <class B> void derive_properties(game_t *game) {
 
     for (int n = 0; n < pt.piece_count; n++) {
         game->king_attack_weight[n] = 1;
+        game->leaper_kind[n] = LEAPER_NONE;
         pt.piece_flags[n] &= ~PF_IRREVERSIBLE;
         if (is_irreversible(pt.move_flags[n])) {
             pt.piece_flags[n] |= PF_IRREVERSIBLE;

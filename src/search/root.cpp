@@ -317,9 +317,8 @@ bool shown_already(const iteration_t &it, int E, bool searched) {
            p.line[0] == it.pondered && std::equal(m.pv[0], m.pv[0] + m.pv_length[0], p.line + 1);
 }
 
-// Prints the thinking line of score E and the moves of pv, for an iteration that ran to its end;
-// one cut short by a stop is not shown, so that a client reads, as the answer of a search it
-// stopped, its deepest completed iteration. False when nothing is printed.
+// Writes the thinking line of score E, `nodes` moves searched and the moves of pv, to the
+// printer or the receiver of the iterations. False when there is neither.
 bool write_line(const iteration_t &it, int E, const move_t *pv, int pv_length, int multipv, uint64_t nodes) {
     const search_worker_t &w = *it.worker;
     printer_t out = w.shared->thinking_out.load(std::memory_order_relaxed);
@@ -343,6 +342,9 @@ bool write_line(const iteration_t &it, int E, const move_t *pv, int pv_length, i
     return true;
 }
 
+// Prints the thinking line of score E and the moves of pv, for an iteration that ran to its end;
+// one cut short by a stop is not shown, so that a client reads, as the answer of a search it
+// stopped, its deepest completed iteration. False when nothing is printed.
 bool print_line(const iteration_t &it, int E, const move_t *pv, int pv_length, int multipv = 1) {
     const search_worker_t &w = *it.worker;
     if (w.id != 0 || search_stopped(w)) return false;
@@ -674,7 +676,7 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
 } // namespace
 
 void print_reached_depth(search_worker_t &w, const search_result_t &result, int depth) {
-    if (!result.found || (last_printed.any && last_printed.depth >= depth)) return;
+    if (!result.found || result.line_length == 0 || (last_printed.any && last_printed.depth >= depth)) return;
     const game_t &game = w.game;
     const bool pondering = game.pondering && !game.analysing && game.history_length > 0;
     const iteration_t it{&w, game.search_start_us, depth,
