@@ -21,8 +21,9 @@
 // For each ending one row: of the positions with White to move, those White wins and all of them
 // (wtm won, wtm all) and the share won; the share won of those with Black to move; the longest
 // win with White to move, in White's moves; the wins with White to move that need more than 50
-// moves; and the verdict, "draw" where White wins under 1% of the positions with White to move,
-// "win" otherwise. The last line is the self-check's count.
+// moves; and the verdict as the tuned play reads it: "draw" where White wins under 0.2% of the
+// positions with White to move, "few" under 5% (the lone king is driven, but the material counts
+// nothing), "win" otherwise. The last line is the self-check's count.
 //
 //     g++ -std=c++20 -O2 -o lone_king_endings tools/lone_king_endings.cpp
 //     ./lone_king_endings [PIECES...]
@@ -342,7 +343,10 @@ int main(int argc, char **argv) {
         const std::string longest = r.won[0] ? std::to_string(r.longest) : "-";
         std::printf("%-7s %10llu %10llu %8.4f %8.4f %8s %8llu  %s\n", ("K" + e + "K").c_str(),
                     (unsigned long long)r.won[0], (unsigned long long)r.positions[0], wtm, btm,
-                    longest.c_str(), (unsigned long long)r.over_50, wtm < 1.0 ? "draw" : "win");
+                    longest.c_str(), (unsigned long long)r.over_50,
+                    wtm < 0.2   ? "draw"
+                    : wtm < 5.0 ? "few"
+                                : "win");
         std::fflush(stdout);
     }
     std::printf("self-check: %llu errors\n", (unsigned long long)errors);
