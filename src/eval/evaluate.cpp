@@ -345,6 +345,7 @@ enum class lone_king_verdict_t { open, drive_only, dead_draw };
 // - a khon with any leaper, and a wazir with a knight, win most positions.
 template <class B> lone_king_verdict_t lone_king_verdict(const game_t &game, const board_t &board, int x) {
     using verdict = lone_king_verdict_t;
+    if (!play_params.one_colour_draw && !play_params.leaper_pair_draw) return verdict::open;
     const piece_table_t &pt = *board.pieces;
     const B royal = bb_load<B>(board.royal_bb), own = colour<B>(board, x);
     if (bb_count(own & royal) != 1) return verdict::open;
@@ -564,9 +565,7 @@ template <class B> int evaluate_position(game_t *game, int side, int alpha, int 
     if ((r.types_present[WHITE] == 1 || r.types_present[BLACK] == 1) &&
         bb_count(royal & colour<B>(board, weak)) == 1) {
         const lone_king_verdict_t verdict =
-            (play_params.one_colour_draw || play_params.leaper_pair_draw) && !bare_king_rule
-                ? lone_king_verdict<B>(*game, board, 1 - weak)
-                : lone_king_verdict_t::open;
+            bare_king_rule ? lone_king_verdict_t::open : lone_king_verdict<B>(*game, board, 1 - weak);
         if (verdict == lone_king_verdict_t::drive_only) r.can_win[1 - weak] = false;
         const int v = verdict == lone_king_verdict_t::dead_draw ? 0 : bare_king_score(*game, board, r);
         r.parts.total = v;

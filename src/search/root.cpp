@@ -210,6 +210,14 @@ struct iteration_t {
     uint64_t root_moves;
 };
 
+// While pondering: the opponent's expected move, the last one played, with which the printed
+// lines begin; 0 otherwise.
+move_t pondered_move(const game_t &game) {
+    return game.pondering && !game.analysing && game.history_length > 0
+               ? game.move_history[game.history_length - 1]
+               : 0;
+}
+
 // Helpers search the same root as worker 0 but not in step with it, so that they fill the shared
 // table with the positions worker 0 reaches next. Each leaves out iterations in a pattern of its
 // own: runs of 1 to 4 iterations searched, then as many left out, each run begun at a different
@@ -374,11 +382,10 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
     search_memory_t &m = *game.search;
     const int side = board.side_to_move;
     search_result_t result;
-    const bool analysing = game.analysing, pondering = game.pondering;
+    const bool analysing = game.analysing;
     if (w.id == 0) last_printed.any = false;
     // Pondering searches the position after the opponent's expected move, the last one played.
-    const move_t pondered =
-        pondering && !analysing && game.history_length > 0 ? game.move_history[game.history_length - 1] : 0;
+    const move_t pondered = pondered_move(game);
 
     // Start.
     w.stats = search_stats_t{};
@@ -638,9 +645,7 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
                 if (w.id == 0) {
                     w.shared->completed_depth.store(d, std::memory_order_relaxed);
                 } else if (w.shared->depth_limit != 0 && d + 1 >= w.shared->depth_limit) {
-                    // The search's last iteration: this answer ends the search.
-                    w.shared->depth_reached.store(true, std::memory_order_relaxed);
-                    stop_search(w);
+                    stop_search(w); // the search's last iteration: this answer ends the search
                 }
             }
             // Next iteration: the most laborious moves first, the best move in front.
@@ -677,10 +682,7 @@ template <class B> search_result_t think_width(search_worker_t &w, int depth_lim
 
 void print_reached_depth(search_worker_t &w, const search_result_t &result, int depth) {
     if (!result.found || result.line_length == 0 || (last_printed.any && last_printed.depth >= depth)) return;
-    const game_t &game = w.game;
-    const bool pondering = game.pondering && !game.analysing && game.history_length > 0;
-    const iteration_t it{&w, game.search_start_us, depth,
-                         pondering ? game.move_history[game.history_length - 1] : 0, 0};
+    const iteration_t it{&w, w.game.search_start_us, depth, pondered_move(w.game), 0};
     write_line(it, result.score, result.line, result.line_length, 1, result.nodes);
 }
 

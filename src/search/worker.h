@@ -74,9 +74,8 @@ struct search_shared_t {
     // finished and goes on deeper.
     std::atomic<int> completed_depth{0};
     // A search with a depth limit (0: none) ends as soon as any worker has completed that depth:
-    // a helper's answer of the depth is as deep as worker 0's. depth_reached: a helper has.
+    // a helper's answer of the depth is as deep as worker 0's.
     int depth_limit = 0;
-    std::atomic<bool> depth_reached{false};
     search_worker_t *const *workers = nullptr; // worker 0 first
 };
 

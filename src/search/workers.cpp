@@ -70,7 +70,6 @@ void prepare_search(game_t *game) {
     while (count < wanted && make_worker(count)) count++;
     shared.stop.store(false, std::memory_order_relaxed);
     shared.completed_depth.store(0, std::memory_order_relaxed);
-    shared.depth_reached.store(false, std::memory_order_relaxed);
     shared.table = game->transposition_table;
     shared.node_limit = game->node_limit;
     shared.thinking_out.store(game->thinking_out, std::memory_order_relaxed);
@@ -119,12 +118,20 @@ search_result_t run_search(int depth_limit) {
     shared.stop.store(true, std::memory_order_relaxed);
     // Worker 0's total holds the helpers' counts as last published: the true ones replace them.
     result.nodes = worker_list[0]->stats.moves_searched;
+    // A helper that completed the search's last iteration ended it.
+    bool reached = false;
     for (int i = 1; i < shared.worker_count; i++) {
-        if (!started[i]) continue;
+        search_worker_t &helper = *worker_list[i];
+        if (!started[i]) {
+            // A helper whose thread never ran has nothing of this search to offer: what it keeps
+            // is an earlier search's, maybe of another position.
+            helper.completed = completed_iteration_t{};
+            continue;
+        }
         pthread_join(helpers[i], nullptr);
-        result.nodes += worker_list[i]->stats.moves_searched;
+        result.nodes += helper.stats.moves_searched;
+        reached = reached || (shared.depth_limit != 0 && helper.completed.depth + 1 >= shared.depth_limit);
     }
-    const bool reached = shared.depth_reached.load(std::memory_order_relaxed);
     take_deepest_result(worker_list, shared.worker_count, result, reached);
     // A helper ended the search: the line of the depth is shown, as worker 0 shows its own.
     if (reached) print_reached_depth(*worker_list[0], result, depth_limit);
