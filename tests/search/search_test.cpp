@@ -308,7 +308,10 @@ TEST(Think, NodeCountsWithSeveralWorkersAreThoseOfTheSearchShown) {
     set_search_worker_count(2);
     prepared_game_t game = thinking_game(nullptr);
     game->analysing = true;
-    const uint64_t long_search = think(game.get(), 9).nodes;
+    // A node limit, not a depth: a helper may complete a depth in far fewer nodes than expected.
+    game->node_limit = 200000;
+    const uint64_t long_search = think(game.get(), SEARCH_MAX_ITERATIONS).nodes;
+    ASSERT_GE(long_search, 150000u);
     game->node_limit = 3000;
     for (const char *fen : {"r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
                             "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"}) {
