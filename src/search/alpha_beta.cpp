@@ -104,7 +104,9 @@ template <class B> int alpha_beta(search_worker_t &w, int alpha, int beta, int d
         const tt_data_t *e = &entry;
         w.stats.tt_hits++;
         hash_move = e->move;
-        if (depth < e->depth + w.table_depth_slack && fifty <= 79) {
+        // A repeated position is scored by the repetition rule below, whatever the table holds of
+        // it from other lines: a perpetual check is lost however the position scores otherwise.
+        if (!repeated && depth < e->depth + w.table_depth_slack && fifty <= 79) {
             if (e->bound == BOUND_EXACT) {
                 // The line takes the table's move only when it is a move of this position: another
                 // thread's store, or another position with the same key, may have written it.

@@ -701,6 +701,26 @@ TEST(RepetitionVerdict, PerpetualCheckOfOneLineIsNotTheTableScoreOfAnother) {
     }
 }
 
+// The third time round a perpetual check is lost, even where the table holds a good score of the
+// checked position from a line in which it was not repeated.
+TEST(RepetitionVerdict, APerpetualCheckIsLostWhateverTheTableHoldsOfTheRepeatedPosition) {
+    prepared_game_t game = prepare(variant_xiangqi, "3k5/8R/9/9/9/9/9/9/9/4K4 w - - 0 1");
+    const char *cycle[][2] = {{"i9", "i10"}, {"d10", "d9"}, {"i10", "i9"}, {"d9", "d10"}};
+    for (const auto &ply : cycle) play_recorded(*game, ply[0], ply[1]);
+    const move_t check_again = quiet_move(*game, "i9", "i10");
+    play_recorded(*game, "i9", "i10");
+    const uint64_t checked = game->board.position_hash;
+    take_back(*game);
+    for (const bool planted : {false, true}) {
+        // From the checked side's view: far behind, deep and exact.
+        if (planted) tt_store(game->transposition_table, checked, 60, -5000, BOUND_EXACT, 0);
+        game->analysing = true;
+        const search_result_t result = think(game.get(), 4);
+        ASSERT_TRUE(result.found) << planted;
+        EXPECT_NE(result.best, check_again) << planted;
+    }
+}
+
 } // namespace
 
 namespace {
