@@ -144,9 +144,17 @@ void fill_reductions(const play_params_t &p) {
         }
 }
 
+// The numbers of the play selected above for every other variant, the engine's numbers until a
+// play or a kind of variant is selected; their reductions are filled with them.
+play_params_t numbers_at_start() {
+    const play_params_t &p = play_numbers(selected, selected_variant);
+    fill_reductions(p);
+    return p;
+}
+
 } // namespace
 
-play_params_t play_params = SPECIFIED_PLAY;
+play_params_t play_params = numbers_at_start();
 
 play_variant_t play_variant(const game_t &game) {
     if (game.board.rule_flags & RULE_TABOO) return play_variant_t::xiangqi;

@@ -384,11 +384,11 @@ TEST(UciSearch, SeldepthOfEveryIteration) {
     EXPECT_LT(field_of(again.front(), "seldepth"), 10) << again.front();
 }
 
-// The Play option chooses the numbers of the search, as the command line's --play does: the first
-// search of an engine counts other nodes under the tuned play, and the same again once the
-// specified play is chosen back. A value that is no play is refused and changes nothing. (Each
-// count comes from an engine of its own: the search's random ordering term goes on drawing from
-// one search to the next.)
+// The Play option chooses the numbers of the search, as the command line's --play does: an engine
+// left to its default plays the tuned play, in chess as well, and counts the same nodes as one told
+// to; the specified play counts others, and the tuned play chosen back counts the tuned play's
+// again. A value that is no play is refused and changes nothing. (Each count comes from an engine of
+// its own: the search's random ordering term goes on drawing from one search to the next.)
 TEST(UciSearch, PlayOptionReachesTheSearch) {
     auto nodes_under = [](const std::vector<std::string> &settings, const std::string &refusal = "") {
         uci_engine_t e;
@@ -401,14 +401,15 @@ TEST(UciSearch, PlayOptionReachesTheSearch) {
     };
     const std::string tuned = "setoption name Play value tuned",
                       specified = "setoption name Play value specified";
-    const int specified_nodes = nodes_under({});
-    ASSERT_GT(specified_nodes, 0);
     const int tuned_nodes = nodes_under({tuned});
-    EXPECT_NE(tuned_nodes, specified_nodes);
-    EXPECT_EQ(nodes_under({tuned, specified}), specified_nodes);
-    EXPECT_EQ(nodes_under({tuned, "setoption name Play value fastest"},
+    ASSERT_GT(tuned_nodes, 0);
+    EXPECT_EQ(nodes_under({}), tuned_nodes);
+    const int specified_nodes = nodes_under({specified});
+    EXPECT_NE(specified_nodes, tuned_nodes);
+    EXPECT_EQ(nodes_under({specified, tuned}), tuned_nodes);
+    EXPECT_EQ(nodes_under({specified, "setoption name Play value fastest"},
                           "info string Error: option 'Play' needs \"specified\" or \"tuned\", not 'fastest'"),
-              tuned_nodes);
+              specified_nodes);
 }
 
 } // namespace
