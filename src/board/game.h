@@ -223,8 +223,13 @@ struct game_t {
     // (shatranj's ferz is "q" there); 0 = the type's notation letter.
     char interface_promotion_letter[MAX_PIECE_TYPES] = {};
     // The interface's piece letters where they differ from the catalogue's, as pairs "interface
-    // letter, catalogue letter" in upper case ("BEQF": B for the elephant, Q for the ferz).
+    // letter, catalogue letter" in upper case ("BEQF": B for the elephant, Q for the ferz): xboard
+    // reads and writes them in moves and position texts.
     std::string interface_letters;
+    // The letters of other programs' texts where they differ from the interface's, in the same
+    // pairs: Fairy-Stockfish and the UCI clients write the xiangqi horse N and the elephant B,
+    // where xboard writes the catalogue's H and E. Position texts in them are read as well.
+    std::string other_letters;
     std::string variant_name;
 };
 

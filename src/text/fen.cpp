@@ -395,12 +395,14 @@ fen_result_t read_position(game_t *game, const char *text, bool legal_only) {
     long clock = 0;
     reader_t r{game, text, game->board, "", "", true};
     bool ok = read_text(r, clock);
-    // Interfaces write some pieces with letters of their own (xboard's shatranj ferz is Q): a text
-    // the catalogue's letters cannot read, or that leaves a side without its royal piece, is read
-    // again in the interface's alphabet, and kept when that reading is whole.
-    if (!game->interface_letters.empty() && (!ok || lacks_royal(count_royals(r.board), start))) {
+    // Interfaces and other programs write some pieces with letters of their own (xboard's shatranj
+    // ferz is Q, Fairy-Stockfish's xiangqi horse N): a text the catalogue's letters cannot read, or
+    // that leaves a side without its royal piece, is read again in the interface's alphabet and
+    // then in the other programs', and kept when that reading is whole.
+    for (const std::string *alphabet : {&game->interface_letters, &game->other_letters}) {
+        if (alphabet->empty() || (ok && !lacks_royal(count_royals(r.board), start))) continue;
         restore_castling(castling);
-        reader_t again{game, text, game->board, game->interface_letters, "", true};
+        reader_t again{game, text, game->board, *alphabet, "", true};
         long again_clock = 0;
         if (read_text(again, again_clock) && !lacks_royal(count_royals(again.board), start)) {
             r = again;

@@ -20,7 +20,8 @@ char client_letter(const game_t &game, int type) {
     char letter = symbol.empty()                          ? '?'
                   : symbol[0] == ',' && symbol.size() > 1 ? upper(symbol[1])
                                                           : upper(symbol[0]);
-    const std::string &alphabet = game.interface_letters; // pairs "client letter, catalogue letter"
+    // Pairs "client letter, catalogue letter".
+    const std::string &alphabet = game.other_letters.empty() ? game.interface_letters : game.other_letters;
     for (size_t i = 0; i + 1 < alphabet.size(); i += 2)
         if (alphabet[i + 1] == letter) return alphabet[i];
     return letter;

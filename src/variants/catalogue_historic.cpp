@@ -66,8 +66,9 @@ game_t *variant_xiangqi() {
     g->fifty_move_rule = false;
     g->start_fen = "rheakaehr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RHEAKAEHR w - - 0 1";
     g->variant_name = "Chinese Chess (XiangQi)";
-    // The usual position texts name the horse a knight and the elephant a bishop.
-    g->interface_letters = "NHBE";
+    // xboard knows the horse as H and the elephant as E, as the catalogue does; other programs'
+    // position texts name them a knight and a bishop.
+    g->other_letters = "NHBE";
     return g;
 }
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # What xboard reads beside the moves: Quarn against Fairy-Max through xboard with its thinking
-# output shown in its engine output window, a normal game with both engines pondering and a
-# shatranj game without. xboard parses every thinking line against its board and logs "Impossible
-# move" for a line that does not fit it: a line of a search that never ran or was started again,
-# or one written in letters xboard does not know the pieces by. Fails on any such line, and on a
-# game not played.
+# output shown in its engine output window, a normal game with both engines pondering, a shatranj
+# game without, and a xiangqi game against MaxQi (xboard's own letters: H for the horse, E for the
+# elephant). xboard parses every thinking line against its board and logs "Impossible move" for a
+# line that does not fit it: a line of a search that never ran or was started again, or one
+# written in letters xboard does not know the pieces by. Fails on any such line, and on a game not
+# played.
 #
 # Two kinds are xboard's own. What it logs with type 0 while it sets up a game (after its "ping",
 # for both engines alike) is left out. A ponder line Quarn printed before the opponent's move
@@ -22,23 +23,24 @@ increment=${5:-0.1}
 here=$(dirname "$(readlink -f "$0")")
 xboard=$(command -v xboard || echo /usr/games/xboard)
 fairymax=$(command -v fairymax || echo /usr/games/fairymax)
-for tool in "$xboard" "$fairymax"; do
+maxqi=$(command -v maxqi || echo /usr/games/maxqi)
+for tool in "$xboard" "$fairymax" "$maxqi"; do
     [ -x "$tool" ] || { echo "missing $tool (install xboard, xvfb and fairymax)"; exit 2; }
 done
 command -v xvfb-run >/dev/null || { echo "missing xvfb-run (install xvfb)"; exit 2; }
 
 status=0
-# run NAME VARIANT [XBOARD OPTIONS...]
+# run NAME VARIANT OPPONENT [XBOARD OPTIONS...]
 run() {
-    local name=$1 v=$2
-    shift 2
+    local name=$1 v=$2 opponent=$3
+    shift 3
     local dir="$out/$name"
     rm -rf "$dir"
     mkdir -p "$dir"
     local tc
     tc=$(printf '0:%02d' "$seconds")
     timeout $((games * (seconds * 2 + 60) * 4 + 120)) xvfb-run -a "$xboard" -popupExitMessage false \
-        -fcp "$quarn" -fd "$dir" -scp "$here/fairymax_filter.sh $fairymax" -sd "$dir" \
+        -fcp "$quarn" -fd "$dir" -scp "$here/fairymax_filter.sh $opponent" -sd "$dir" \
         -variant "$v" -mg "$games" -tc "$tc" -inc "$increment" -autoCallFlag true \
         -showThinking true -engineOutputUp true "$@" \
         -saveGameFile "$dir/games.pgn" -debugMode true -nameOfDebugFile "$dir/xboard.debug" \
@@ -81,6 +83,7 @@ run() {
     fi
 }
 
-run ponder normal -ponderNextMove true
-run shatranj shatranj -ponderNextMove false
+run ponder normal "$fairymax" -ponderNextMove true
+run shatranj shatranj "$fairymax" -ponderNextMove false
+run xiangqi xiangqi "$maxqi" -ponderNextMove false
 exit $status

@@ -74,9 +74,10 @@ TEST(MoveText, PromotionsAndDropsAsTheEngineSendsThem) {
 }
 
 // Thinking lines and hints are read by the interface with its own letters, those of its position
-// texts: the catalogue's letters where they agree, the interface's where a variant has its own
-// (shatranj's alfil and ferz, xiangqi's horse, elephant and guard, knightmate's royal knight and
-// commoner), in promotions and drops too. Squares are named as the test build names them.
+// texts: the catalogue's letters where they agree (xiangqi's horse H and elephant E, not the N and B
+// of other programs' texts), the interface's where a variant has its own (shatranj's alfil and
+// ferz, xiangqi's guard, knightmate's royal knight and commoner), in promotions and drops too.
+// Squares are named as the test build names them.
 TEST(MoveText, InterfaceLettersForTheLinesTheInterfaceReads) {
     const struct {
         const char *variant, *position, *from, *to, *engine_text, *interface_text;
@@ -85,8 +86,8 @@ TEST(MoveText, InterfaceLettersForTheLinesTheInterfaceReads) {
         {"shatranj", "k7/8/8/8/8/8/4F3/K4r2 w - -", "e2", "f1", "Fe2xf1", "Qe2xf1"},
         {"shatranj", "k7/4P3/8/8/8/8/8/K7 w - -", "e7", "e8", " e7-e8F", " e7-e8Q"},
         {"shatranj", "", "g1", "f3", "Ng1-f3", "Ng1-f3"},
-        {"xiangqi", "", "b1", "c3", "Hb1-c3", "Nb1-c3"},
-        {"xiangqi", "", "c1", "e3", "Ec1-e3", "Bc1-e3"},
+        {"xiangqi", "", "b1", "c3", "Hb1-c3", "Hb1-c3"},
+        {"xiangqi", "", "c1", "e3", "Ec1-e3", "Ec1-e3"},
         {"xiangqi", "", "d1", "e2", "Gd1-e2", "Ad1-e2"},
         {"xiangqi", "", "b3", "b10", "Cb3xb10", "Cb3xb10"},
         {"knightmate", "", "e1", "d3", "Ne1-d3", "Ke1-d3"},
