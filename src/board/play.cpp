@@ -144,9 +144,9 @@ void fill_reductions(const play_params_t &p) {
         }
 }
 
-// The numbers of the play selected above for every other variant, the engine's numbers until a
-// play or a kind of variant is selected; their reductions are filled with them.
-play_params_t numbers_at_start() {
+// The numbers of the selected play for the selected kind of variant, their reductions filled: the
+// engine's numbers from its start (the tuned play's for every other variant) and after each choice.
+play_params_t selected_numbers() {
     const play_params_t &p = play_numbers(selected, selected_variant);
     fill_reductions(p);
     return p;
@@ -154,7 +154,7 @@ play_params_t numbers_at_start() {
 
 } // namespace
 
-play_params_t play_params = numbers_at_start();
+play_params_t play_params = selected_numbers();
 
 play_variant_t play_variant(const game_t &game) {
     if (game.board.rule_flags & RULE_TABOO) return play_variant_t::xiangqi;
@@ -193,24 +193,15 @@ const play_params_t &play_numbers(play_t play, play_variant_t variant) {
     }
 }
 
-namespace {
-
-void take_numbers() {
-    play_params = play_numbers(selected, selected_variant);
-    fill_reductions(play_params);
-}
-
-} // namespace
-
 void select_play(play_t play) {
     selected = play;
-    take_numbers();
+    play_params = selected_numbers();
 }
 
 void select_play_variant(play_variant_t variant) {
     if (variant == selected_variant) return;
     selected_variant = variant;
-    take_numbers();
+    play_params = selected_numbers();
 }
 
 play_t current_play() { return selected; }
